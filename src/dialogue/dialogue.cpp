@@ -1,0 +1,89 @@
+// The dialogue, step by step as the user sees it: banner, kind of spectrum,
+// two lines of two coordinates each, the outcome, the key prompt, exit 1.
+#include "dialogue.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+#include "line_crossing.h"
+#include "typed_input.h"
+#include "wait_for_key.h"
+
+namespace {
+
+enum class spectrum_kind { srs, psd };
+
+// Everything the run reads and computes; a read that fails leaves its zero.
+struct dialogue_record {
+  int32_t kind_number;
+  log_line line1;
+  log_line line2;
+  intersection_result result;
+};
+
+// Writes a prompt and makes sure it is out before the read that follows it.
+void prompt(std::FILE* output, const char* text) {
+  std::fputs(text, output);
+  std::fflush(output);
+}
+
+// A frequency, then an amplitude; the amplitude is not read when the
+// frequency fails, as a "%lf %lf" read stops at its first failure.
+void read_coordinate(typed_input& input, spectrum_point& point) {
+  if (read_decimal(input, point.frequency)) {
+    read_decimal(input, point.amplitude);
+  }
+}
+
+void read_line(typed_input& input, std::FILE* output, log_line& line) {
+  prompt(output, "\n\n Enter the first coordinate: \n");
+  read_coordinate(input, line.first);
+  prompt(output, "\n\n Enter the second coordinate: \n");
+  read_coordinate(input, line.second);
+}
+
+void write_outcome(std::FILE* output, spectrum_kind kind, intersection_result result) {
+  if (result.parallel) {
+    std::fputs("\n Error:  slopes must not be the same value. \n", output);
+    std::fprintf(output, "\n n1=%8.4g  n2=%8.4g \n", result.n1, result.n2);
+  } else if (kind == spectrum_kind::srs) {
+    std::fprintf(output, "\n Intersection at: %8.4g Hz  %8.4g G  \n", result.fn, result.amplitude);
+  } else {
+    std::fprintf(output, "\n Intersection at: %8.4g Hz  %8.4g G^2/Hz \n", result.fn,
+                 result.amplitude);
+  }
+}
+
+}  // namespace
+
+void hold_dialogue(std::FILE* input_file, std::FILE* output) {
+  dialogue_record record{};
+  typed_input input{input_file, {}, 0, false};
+
+  std::fputs("\n\n\n\n tolvamere, ver 1.0,  November 28, 2007 ", output);
+  std::fputs("\n\n by Ostrevane ", output);
+  std::fputs("\n Email: ostrevane@example.com \n", output);
+  prompt(output, "\n Select function:  1=SRS  2=PSD \n");
+  read_whole_number(input, record.kind_number);
+  spectrum_kind kind = record.kind_number == 1 ? spectrum_kind::srs : spectrum_kind::psd;
+
+  std::fputs(kind == spectrum_kind::srs ? "\n  fn(Hz) SRS(G)  \n" : "\n  freq(Hz) PSD(G^2/Hz)  \n",
+             output);
+  std::fputs("\n (use tab or space between the entries)\n", output);
+  std::fputs("\n *** line 1 *** ", output);
+  read_line(input, output, record.line1);
+  std::fputs("\n\n *** line 2 *** ", output);
+  read_line(input, output, record.line2);
+
+  record.result = intersect_log_lines(record.line1, record.line2);
+  write_outcome(output, kind, record.result);
+  prompt(output, "\n\n Press any key to exit.\n");
+}
+
+void run_dialogue() {
+  hold_dialogue(stdin, stdout);
+  wait_for_key();
+  // exit flushes every stream before the process ends.
+  std::exit(1);
+}

@@ -1,0 +1,35 @@
+// Reading numbers typed on a text stream, token by token, the way the dialogue
+// needs it: a read that cannot convert consumes nothing and changes nothing.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+// A text stream with a few characters of look-ahead. Start it as
+// typed_input{file}; it never closes the file. Once the file reports end of
+// input or an error, it is not asked again.
+struct typed_input {
+  std::FILE* file;
+  int pushed_back[3];
+  int pushed_back_count;
+  bool ended;
+};
+
+// Skips white space, then converts the longest whole number at the reading
+// position: optional sign and decimal digits. Values beyond the range of
+// int32_t saturate to its limits. On success stores the value and returns
+// true; otherwise returns false, leaves value alone and consumes nothing but
+// the white space. Reads no character past the one that ends the number.
+bool read_whole_number(typed_input& input, int32_t& value);
+
+// Skips white space, then converts the longest decimal number at the reading
+// position: optional sign, digits with an optional fraction (at least one
+// digit in all), optional exponent (e or E, optional sign, digits). Rounds as
+// strtod does: too large gives infinity, too small gives 0. No inf, nan or
+// hexadecimal forms. On failure as read_whole_number. Uses a fixed amount of
+// memory however many digits are typed.
+bool read_decimal(typed_input& input, double& value);
+
+// For a file that can tell its position (not a pipe or a terminal): returns
+// how many characters the reads have taken from it, white space included.
+long characters_taken(const typed_input& input);

@@ -1,0 +1,37 @@
+// Straight lines on log-log axes (power laws) and where two of them cross.
+// Pure arithmetic on IEEE doubles: no input, no output, no state.
+#pragma once
+
+// One coordinate of a spectrum: frequency in Hz, amplitude in G or G^2/Hz.
+struct spectrum_point {
+  double frequency;
+  double amplitude;
+};
+
+// A line on log-log axes through two coordinates, in the order they were typed.
+struct log_line {
+  spectrum_point first;
+  spectrum_point second;
+};
+
+// What intersect_log_lines finds. fn and amplitude are 0 when parallel.
+struct intersection_result {
+  double n1;
+  double n2;
+  bool parallel;
+  double fn;
+  double amplitude;
+};
+
+// Slopes closer than this count as the same slope.
+inline constexpr double slope_tolerance = 0.0001;
+
+// Takes a line; returns ln(a2/a1) / ln(f2/f1), the exponent of its power law.
+// Never fails: zero, negative or repeated coordinates give infinities or NaN.
+double log_slope(log_line line);
+
+// Takes two lines; returns both slopes and, unless the slopes are within
+// slope_tolerance of each other or their difference is NaN, the frequency and
+// amplitude where the lines cross (the amplitude taken on line1). Never fails,
+// never writes anything; infinities and NaNs in the input flow through.
+intersection_result intersect_log_lines(log_line line1, log_line line2);

@@ -1,0 +1,35 @@
+// Runs the real tolvamere executable for whole-program tests, in a session of
+// its own so that it can never reach the developer's terminal.
+#pragma once
+
+#include <chrono>
+#include <string>
+
+struct program_run {
+  std::string output;
+  int exit_status;  // -1 when it did not exit normally
+  int signal;       // the signal that ended it, or 0
+  bool timed_out;   // killed after the time limit
+};
+
+struct running_program {
+  int pid;
+  int input_fd;
+  int output_fd;
+  std::string output;  // what has been read from it so far
+};
+
+// Starts the program with pipes for standard input and output.
+running_program start_program();
+
+// Reads output until it contains `text` or `limit` passes; returns whether
+// the text arrived.
+bool read_until(running_program& program, const std::string& text, std::chrono::milliseconds limit);
+
+// Writes `input`, closes standard input, collects the rest of the output and
+// the exit; kills the program's group if it has not ended within `limit`.
+program_run finish_program(running_program& program, const std::string& input,
+                           std::chrono::milliseconds limit = std::chrono::seconds(20));
+
+// start_program and finish_program in one.
+program_run run_program(const std::string& input);
