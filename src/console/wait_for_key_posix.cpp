@@ -1,33 +1,195 @@
 // The key wait on a POSIX terminal: the controlling terminal in raw mode for
-// the length of one key press.
+// the length of one key press, with its mode put back however the wait ends.
 #include <fcntl.h>
+#include <sys/select.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 
 #include "wait_for_key.h"
 
-void wait_for_key() {
-  int tty = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (tty < 0) {
-    return;  // no controlling terminal: nobody to press a key
+namespace {
+
+// What the signal handlers need. Set before any handler is installed and not
+// changed while one is.
+int terminal = -1;
+termios saved_mode;
+termios raw_mode;
+
+// Signals that end the process by default: each puts the terminal back and
+// then ends the process by that same signal, so the parent sees the cause.
+constexpr int ending_signals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
+
+// How long the rest of a key may take to arrive after its first byte.
+constexpr suseconds_t key_tail_window_us = 50'000;
+// Bytes that arrive in one window; a held key could otherwise go on forever.
+constexpr int max_tail_windows = 20;
+
+struct saved_handlers {
+  struct sigaction ending[4];
+  struct sigaction stop;
+  struct sigaction resume;
+};
+
+void put_terminal_back() { tcsetattr(terminal, TCSAFLUSH, &saved_mode); }
+
+// Delivers `signal_number` to this process with its default action: the
+// process ends, or stops until SIGCONT.
+void raise_with_default_action(int signal_number) {
+  struct sigaction default_action {};
+  default_action.sa_handler = SIG_DFL;
+  sigaction(signal_number, &default_action, nullptr);
+  // The signal is blocked while its handler runs: raise it, then unblock it.
+  raise(signal_number);
+  sigset_t just_this;
+  sigemptyset(&just_this);
+  sigaddset(&just_this, signal_number);
+  sigprocmask(SIG_UNBLOCK, &just_this, nullptr);
+}
+
+void on_ending_signal(int signal_number) {
+  int saved_errno = errno;
+  put_terminal_back();
+  raise_with_default_action(signal_number);
+  errno = saved_errno;
+}
+
+// Back from a stop: raw mode again, but only in the foreground, since a
+// background process that sets the terminal's mode is stopped for it.
+void on_resume_signal(int /*signal_number*/) {
+  int saved_errno = errno;
+  if (tcgetpgrp(terminal) == getpgrp()) {
+    tcsetattr(terminal, TCSANOW, &raw_mode);
   }
-  termios saved{};
-  if (tcgetattr(tty, &saved) != 0) {
-    close(tty);
+  errno = saved_errno;
+}
+
+// SIGTSTP from another process (Ctrl+Z itself is a key here): stop with the
+// terminal as it was, as a stopped job must leave it for the shell.
+void on_stop_signal(int signal_number) {
+  int saved_errno = errno;
+  put_terminal_back();
+  struct sigaction ours {};
+  sigaction(signal_number, nullptr, &ours);
+  raise_with_default_action(signal_number);  // stopped here until SIGCONT
+  sigaction(signal_number, &ours, nullptr);
+  // The kernel drops the stop for an orphaned process group, and then no
+  // SIGCONT follows: raw mode goes back on here either way.
+  on_resume_signal(SIGCONT);
+  errno = saved_errno;
+}
+
+// Installs `handler` for `signal_number` unless the parent had it ignored
+// (nohup, for one); keeps the previous action in `previous`.
+void take_signal(int signal_number, void (*handler)(int), struct sigaction& previous) {
+  sigaction(signal_number, nullptr, &previous);
+  if (previous.sa_handler == SIG_IGN) {
     return;
   }
-  termios raw = saved;
-  raw.c_lflag &= ~tcflag_t{ICANON | ECHO | ISIG | IEXTEN};  // no line editing, echo or signal keys
-  raw.c_iflag &= ~tcflag_t{IXON | ICRNL};                   // Ctrl+S and Enter arrive as typed
-  raw.c_cc[VMIN] = 1;
-  raw.c_cc[VTIME] = 0;
-  if (tcsetattr(tty, TCSAFLUSH, &raw) == 0) {
-    unsigned char key = 0;
-    while (read(tty, &key, 1) < 0 && errno == EINTR) {
-    }
-    tcsetattr(tty, TCSAFLUSH, &saved);
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  sigaction(signal_number, &action, nullptr);
+}
+
+void take_signals(saved_handlers& previous) {
+  for (int i = 0; i < 4; ++i) {
+    take_signal(ending_signals[i], on_ending_signal, previous.ending[i]);
   }
-  close(tty);
+  take_signal(SIGTSTP, on_stop_signal, previous.stop);
+  take_signal(SIGCONT, on_resume_signal, previous.resume);
+}
+
+void give_signals_back(const saved_handlers& previous) {
+  for (int i = 0; i < 4; ++i) {
+    sigaction(ending_signals[i], &previous.ending[i], nullptr);
+  }
+  sigaction(SIGTSTP, &previous.stop, nullptr);
+  sigaction(SIGCONT, &previous.resume, nullptr);
+}
+
+termios make_raw(termios mode) {
+  // No line editing, so one byte is a whole answer; no echo, so the key does
+  // not appear; no signal keys, so Ctrl+C, Ctrl+Z and Ctrl+\ are keys; no
+  // Ctrl+V or Ctrl+O handling.
+  mode.c_lflag &= ~tcflag_t{ICANON | ECHO | ISIG | IEXTEN};
+  // No flow control, so Ctrl+S is a key and Ctrl+Q does not vanish; no CR or
+  // NL translation; a break is a byte, not SIGINT.
+  mode.c_iflag &= ~tcflag_t{IXON | IXOFF | ICRNL | INLCR | IGNCR | BRKINT};
+  // Each read returns as soon as one byte is there, however long that takes.
+  mode.c_cc[VMIN] = 1;
+  mode.c_cc[VTIME] = 0;
+  return mode;
+}
+
+// Blocks for one byte. False when the terminal has gone (end of file, error).
+bool read_first_byte() {
+  unsigned char byte = 0;
+  for (;;) {
+    ssize_t n = read(terminal, &byte, 1);
+    if (n == 1) {
+      return true;
+    }
+    // 0 is end of file: the terminal hung up. Retrying would spin.
+    if (n == 0 || errno != EINTR) {
+      return false;
+    }
+  }
+}
+
+// A cursor or function key sends an escape sequence, a non-ASCII character
+// several UTF-8 bytes. Swallows whatever follows within a short window, so no
+// tail of the key is left for the shell to print. select(), not poll(): poll
+// on a terminal device is unreliable on some systems.
+void swallow_key_tail() {
+  if (terminal >= FD_SETSIZE) {
+    return;  // the restore with TCSAFLUSH still discards what has arrived
+  }
+  for (int window = 0; window < max_tail_windows; ++window) {
+    fd_set readable;
+    FD_ZERO(&readable);
+    FD_SET(terminal, &readable);
+    timeval wait{0, key_tail_window_us};
+    int ready = select(terminal + 1, &readable, nullptr, nullptr, &wait);
+    if (ready < 0 && errno == EINTR) {
+      continue;
+    }
+    unsigned char rest[64];
+    if (ready <= 0 || read(terminal, rest, sizeof rest) <= 0) {
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+void wait_for_key() {
+  // The controlling terminal itself: standard input may be a pipe, and text
+  // left unread on it must not end the wait.
+  terminal = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (terminal < 0) {
+    return;  // no controlling terminal: nobody to press a key
+  }
+  // A background job that touches the terminal is stopped by it; such a run
+  // has nobody at the keyboard for it anyway.
+  if (tcgetpgrp(terminal) != getpgrp() || tcgetattr(terminal, &saved_mode) != 0) {
+    close(terminal);
+    return;
+  }
+  raw_mode = make_raw(saved_mode);
+
+  saved_handlers previous{};
+  take_signals(previous);
+  // TCSAFLUSH discards lines typed ahead, so only a fresh key ends the wait.
+  if (tcsetattr(terminal, TCSAFLUSH, &raw_mode) == 0) {
+    if (read_first_byte()) {
+      swallow_key_tail();
+    }
+    put_terminal_back();
+  }
+  give_signals_back(previous);
+  close(terminal);
+  terminal = -1;
 }
