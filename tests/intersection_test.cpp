@@ -48,6 +48,15 @@ const crossing_case crossing_cases[] = {
      false,
      nan,
      nan},
+    // The powers 100^231 and 101^231 overflow; the crossing itself is ordinary.
+    {"steep_line",
+     {{100, 1}, {101, 10}},
+     {{20, 5}, {200, 5}},
+     231.40789255876113,
+     0,
+     false,
+     100.69792248609066,
+     5},
     {"falling_line", {{10, 100}, {100, 1}}, {{20, 0.25}, {200, 0.25}}, -2, 0, false, 200, 0.25},
     // Undefined slopes make an undefined difference, which must count as parallel.
     {"repeated_coordinate", {{10, 1}, {10, 1}}, {{20, 25}, {200, 25}}, nan, 0, true, 0, 0},

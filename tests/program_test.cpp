@@ -53,6 +53,9 @@ const run_case run_cases[] = {
      transcript(psd_heading, psd_crossing)},
     {"kind_that_wraps_to_1_is_psd", "4294967297\n20 0.01\n80 0.04\n150 0.04\n200 0.04\n",
      transcript(psd_heading, psd_crossing)},
+    // A steep line, whose powers of frequency overflow on the way.
+    {"steep_line", "1\n100 1\n101 10\n20 5\n200 5\n",
+     transcript(srs_heading, "\n Intersection at:    100.7 Hz         5 G  \n")},
     {"parallel", "1\n10 1\n100 10\n20 5\n200 50\n",
      transcript(srs_heading, parallel_error + "\n n1=       1  n2=       1 \n")},
     // Nothing converts: every field stays 0 and both slopes are 0/0.

@@ -3,6 +3,52 @@
 
 #include <cmath>
 
+namespace {
+
+bool positive_finite(spectrum_point point) {
+  return point.frequency > 0 && point.frequency < HUGE_VAL && point.amplitude > 0 &&
+         point.amplitude < HUGE_VAL;
+}
+
+// Input whose crossing the logarithmic form computes: all eight coordinates
+// positive and finite, both slopes finite.
+bool is_proper(log_line line1, log_line line2, intersection_result slopes) {
+  return positive_finite(line1.first) && positive_finite(line1.second) &&
+         positive_finite(line2.first) && positive_finite(line2.second) &&
+         std::isfinite(slopes.n1) && std::isfinite(slopes.n2);
+}
+
+// Extended precision for the crossing alone (64-bit significands on x86):
+// where the slopes nearly cancel, x = ln(fn / f1) amplifies their rounding by
+// |x| / (n2 - n1), and double slopes then lose several digits of fn.
+using wide = long double;
+
+// ln(p / q) for positive finite p and q; the ratio comes first, as for the
+// slopes, and cannot spill in the wider exponent range.
+wide log_ratio(double p, double q) { return std::log(wide{p} / wide{q}); }
+
+wide wide_slope(log_line line) {
+  return log_ratio(line.second.amplitude, line.first.amplitude) /
+         log_ratio(line.second.frequency, line.first.frequency);
+}
+
+// The crossing measured from line 1's first point in logarithms:
+// x = ln(fn / f1) = (ln(a1 / a3) + n2 ln(f3 / f1)) / (n2 - n1). Powers of a
+// steep line's frequencies overflow long before the crossing leaves the range
+// of doubles; x stays small, and e^x cannot overflow before fn does.
+void cross_in_logarithms(log_line line1, log_line line2, intersection_result& result) {
+  double f1 = line1.first.frequency;
+  double a1 = line1.first.amplitude;
+  wide n1 = wide_slope(line1);
+  wide n2 = wide_slope(line2);
+  wide x = (log_ratio(a1, line2.first.amplitude) + n2 * log_ratio(line2.first.frequency, f1)) /
+           (n2 - n1);
+  result.fn = static_cast<double>(wide{f1} * std::exp(x));
+  result.amplitude = static_cast<double>(wide{a1} * std::exp(n1 * x));
+}
+
+}  // namespace
+
 double log_slope(log_line line) {
   // The ratios come before the logarithms, so a line only needs positive
   // ratios: two negative amplitudes still give a finite slope.
@@ -29,7 +75,13 @@ intersection_result intersect_log_lines(log_line line1, log_line line2) {
   double a1 = line1.first.amplitude;
   double f3 = line2.first.frequency;
   double a3 = line2.first.amplitude;
+  if (is_proper(line1, line2, result)) {
+    cross_in_logarithms(line1, line2, result);
+    return result;
+  }
 
+  // Zero, negative or non-finite input, or an infinite slope: the plain power
+  // form, whose infinities and NaNs are what such input gives.
   // c1 = a1 / P1 and c2 = a3 / f3^n2; R = c1 / c2; fn = R^(1/d).
   double p1 = std::pow(f1, result.n1);
   double r = (std::pow(f3, result.n2) / p1) * (a1 / a3);
