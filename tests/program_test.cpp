@@ -2,7 +2,6 @@
 #include "support/program.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <string>
 
@@ -78,7 +77,7 @@ TEST_P(whole_run, writes_every_text_and_exits_1) {
   const run_case& c = GetParam();
   program_run run = run_program(c.input);
   ASSERT_FALSE(run.timed_out);
-  EXPECT_EQ(run.output, c.output);
+  EXPECT_EQ(comparable_output(run.output), comparable_output(c.output));
   EXPECT_EQ(run.exit_status, 1);
 }
 
@@ -90,7 +89,7 @@ TEST(whole_run_interactive, banner_and_kind_prompt_come_before_any_input) {
   EXPECT_TRUE(
       read_until(program, "\n Select function:  1=SRS  2=PSD \n", std::chrono::seconds(10)));
   program_run run = finish_program(program, "1 10 1 100 100 20 25 200 25\n");
-  EXPECT_EQ(run.output, transcript(srs_heading, srs_crossing));
+  EXPECT_EQ(comparable_output(run.output), transcript(srs_heading, srs_crossing));
   EXPECT_EQ(run.exit_status, 1);
 }
 
@@ -103,15 +102,15 @@ TEST(whole_run_interactive, each_prompt_comes_before_its_answer) {
   running_program program = start_program();
   for (int i = 0; i < 4; ++i) {
     ASSERT_TRUE(read_until(program, prompts[i], std::chrono::seconds(10))) << "prompt " << i;
-    EXPECT_TRUE(program.output.ends_with(prompts[i])) << "prompt " << i;
+    EXPECT_TRUE(comparable_output(program.output).ends_with(prompts[i])) << "prompt " << i;
     program.output.clear();
-    ASSERT_EQ(write(program.input_fd, answers[i].data(), answers[i].size()),
-              static_cast<ssize_t>(answers[i].size()));
+    ASSERT_TRUE(write_input(program, answers[i]));
   }
   ASSERT_TRUE(read_until(program, prompts[4], std::chrono::seconds(10)));
-  EXPECT_TRUE(program.output.ends_with(prompts[4]));
+  EXPECT_TRUE(comparable_output(program.output).ends_with(prompts[4]));
   program_run run = finish_program(program, "200 25\n");
-  EXPECT_TRUE(run.output.ends_with(srs_crossing + "\n\n Press any key to exit.\n"));
+  EXPECT_TRUE(
+      comparable_output(run.output).ends_with(srs_crossing + "\n\n Press any key to exit.\n"));
   EXPECT_EQ(run.exit_status, 1);
 }
 

@@ -25,7 +25,7 @@ int remaining_ms(clock_type::time_point deadline) {
 // Appends what is ready on the output pipe; false once it is closed.
 bool drain(running_program& program) {
   char buffer[65536];
-  ssize_t n = read(program.output_fd, buffer, sizeof buffer);
+  ssize_t n = read(static_cast<int>(program.output_pipe), buffer, sizeof buffer);
   if (n > 0) {
     program.output.append(buffer, static_cast<std::size_t>(n));
     return true;
@@ -70,7 +70,7 @@ bool read_until(running_program& program, const std::string& text,
                 std::chrono::milliseconds limit) {
   auto deadline = clock_type::now() + limit;
   while (program.output.find(text) == std::string::npos) {
-    pollfd ready{program.output_fd, POLLIN, 0};
+    pollfd ready{static_cast<int>(program.output_pipe), POLLIN, 0};
     if (poll(&ready, 1, remaining_ms(deadline)) <= 0 || !drain(program)) {
       return program.output.find(text) != std::string::npos;
     }
@@ -84,24 +84,26 @@ program_run finish_program(running_program& program, const std::string& input,
   std::size_t written = 0;
   bool output_open = true;
   bool timed_out = false;
-  while (output_open || program.input_fd >= 0) {
-    if (program.input_fd >= 0 && written == input.size()) {
-      close(program.input_fd);
-      program.input_fd = -1;
+  while (output_open || program.input >= 0) {
+    if (program.input >= 0 && written == input.size()) {
+      close(static_cast<int>(program.input));
+      program.input = -1;
       continue;
     }
-    pollfd fds[2] = {{program.output_fd, output_open ? short{POLLIN} : short{0}, 0},
-                     {program.input_fd, POLLOUT, 0}};
+    pollfd fds[2] = {
+        {static_cast<int>(program.output_pipe), output_open ? short{POLLIN} : short{0}, 0},
+        {static_cast<int>(program.input), POLLOUT, 0}};
     int left = remaining_ms(deadline);
-    if (left == 0 || poll(fds, program.input_fd >= 0 ? 2 : 1, left) == 0) {
+    if (left == 0 || poll(fds, program.input >= 0 ? 2 : 1, left) == 0) {
       timed_out = true;
       break;
     }
     if (fds[0].revents != 0) {
       output_open = drain(program);
     }
-    if (program.input_fd >= 0 && fds[1].revents != 0) {
-      ssize_t n = write(program.input_fd, input.data() + written, input.size() - written);
+    if (program.input >= 0 && fds[1].revents != 0) {
+      ssize_t n =
+          write(static_cast<int>(program.input), input.data() + written, input.size() - written);
       if (n > 0) {
         written += static_cast<std::size_t>(n);
       } else if (n < 0 && errno != EAGAIN && errno != EINTR) {
@@ -109,14 +111,14 @@ program_run finish_program(running_program& program, const std::string& input,
       }
     }
   }
-  if (program.input_fd >= 0) {
-    close(program.input_fd);
+  if (program.input >= 0) {
+    close(static_cast<int>(program.input));
   }
-  close(program.output_fd);
+  close(static_cast<int>(program.output_pipe));
   // The output may close before the program ends: wait for the exit, too,
   // within the same limit.
   int status = 0;
-  while (!timed_out && waitpid(program.pid, &status, WNOHANG) == 0) {
+  while (!timed_out && waitpid(static_cast<pid_t>(program.process), &status, WNOHANG) == 0) {
     if (remaining_ms(deadline) == 0) {
       timed_out = true;
       break;
@@ -124,8 +126,8 @@ program_run finish_program(running_program& program, const std::string& input,
     usleep(1000);
   }
   if (timed_out) {
-    kill(-program.pid, SIGKILL);
-    waitpid(program.pid, &status, 0);
+    kill(-static_cast<pid_t>(program.process), SIGKILL);
+    waitpid(static_cast<pid_t>(program.process), &status, 0);
   }
   program_run run{program.output, -1, 0, timed_out};
   if (WIFEXITED(status)) {
@@ -135,6 +137,24 @@ program_run finish_program(running_program& program, const std::string& input,
   }
   return run;
 }
+
+bool write_input(running_program& program, const std::string& text) {
+  std::size_t written = 0;
+  while (written < text.size()) {
+    pollfd ready{static_cast<int>(program.input), POLLOUT, 0};
+    poll(&ready, 1, 1000);
+    ssize_t n =
+        write(static_cast<int>(program.input), text.data() + written, text.size() - written);
+    if (n > 0) {
+      written += static_cast<std::size_t>(n);
+    } else if (n < 0 && errno != EAGAIN && errno != EINTR) {
+      return false;
+    }
+  }
+  return true;
+}
+
+std::string comparable_output(std::string output) { return output; }
 
 program_run run_program(const std::string& input) {
   running_program program = start_program();
