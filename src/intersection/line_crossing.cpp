@@ -18,9 +18,10 @@ bool is_proper(log_line line1, log_line line2, intersection_result slopes) {
          std::isfinite(slopes.n1) && std::isfinite(slopes.n2);
 }
 
-// Extended precision for the crossing alone (64-bit significands on x86):
-// where the slopes nearly cancel, x = ln(fn / f1) amplifies their rounding by
-// |x| / (n2 - n1), and double slopes then lose several digits of fn.
+// Extended precision for the crossing alone (64-bit significands on x86, with
+// GCC, Clang and MinGW): where the slopes nearly cancel, x = ln(fn / f1)
+// amplifies their rounding by |x| / (n2 - n1), and double slopes then lose
+// several digits of fn. Where long double is double, this is the double form.
 using wide = long double;
 
 // ln(p / q) for positive finite p and q; the ratio comes first, as for the
