@@ -2,6 +2,7 @@
 // nothing consumed on failure, no more input read than the number needs.
 #include "typed_input.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -99,9 +100,10 @@ void add_digit(decimal_digits& number, int c, bool in_fraction) {
   }
 }
 
-// After an e or E: reads an optional sign and at least one digit into
-// `exponent`. Without a digit it gives back what it read and returns false.
-bool read_exponent(typed_input& input, int64_t& exponent) {
+// Reads an optional sign and at least one digit into `value`. Once the
+// magnitude reaches `limit` it stops growing (so it stays below 10 * limit +
+// 10). Without a digit it gives back what it read and returns false.
+bool read_signed_digits(typed_input& input, int64_t limit, int64_t& value) {
   int c = 0;
   int sign = read_sign(input, c);
   if (!is_digit(c)) {
@@ -111,13 +113,13 @@ bool read_exponent(typed_input& input, int64_t& exponent) {
   }
   int64_t magnitude = 0;
   while (is_digit(c)) {
-    if (magnitude < typed_exponent_limit) {
+    if (magnitude < limit) {
       magnitude = magnitude * 10 + (c - '0');
     }
     c = next_char(input);
   }
   push_back(input, c);
-  exponent = sign == '-' ? -magnitude : magnitude;
+  value = sign == '-' ? -magnitude : magnitude;
   return true;
 }
 
@@ -144,28 +146,12 @@ double to_double(const decimal_digits& number, bool negative) {
 
 bool read_whole_number(typed_input& input, int32_t& value) {
   skip_space(input);
-  int c = 0;
-  int sign = read_sign(input, c);
-  if (!is_digit(c)) {
-    push_back(input, c);
-    push_back(input, sign);
+  int64_t number = 0;
+  // Held just past the int32_t range, so that saturation is exact.
+  if (!read_signed_digits(input, int64_t{INT32_MAX} + 1, number)) {
     return false;
   }
-  // Held just past the int32_t range so that saturation is exact.
-  constexpr int64_t limit = int64_t{INT32_MAX} + 1;
-  int64_t magnitude = 0;
-  while (is_digit(c)) {
-    if (magnitude <= limit) {
-      magnitude = magnitude * 10 + (c - '0');
-    }
-    c = next_char(input);
-  }
-  push_back(input, c);
-  if (sign == '-') {
-    value = magnitude >= limit ? INT32_MIN : static_cast<int32_t>(-magnitude);
-  } else {
-    value = magnitude >= limit ? INT32_MAX : static_cast<int32_t>(magnitude);
-  }
+  value = static_cast<int32_t>(std::clamp<int64_t>(number, INT32_MIN, INT32_MAX));
   return true;
 }
 
@@ -203,7 +189,7 @@ bool read_decimal(typed_input& input, double& value) {
   }
   if (c == 'e' || c == 'E') {
     int64_t exponent = 0;
-    if (read_exponent(input, exponent)) {
+    if (read_signed_digits(input, typed_exponent_limit, exponent)) {
       number.exponent += exponent;
     } else {
       push_back(input, c);
