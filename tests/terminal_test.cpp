@@ -158,10 +158,12 @@ class terminal_job : public testing::Test {
     ASSERT_EQ(write(master, text.data(), text.size()), static_cast<ssize_t>(text.size()));
   }
 
-  // Collects what the terminal shows until `text` is among it or `limit` passes.
+  // Collects what the terminal shows until `text` is among it or `limit`
+  // passes; an empty `text` collects for the whole of `limit`.
   bool read_until(const std::string& text, milliseconds limit) {
+    auto arrived = [&] { return !text.empty() && output.find(text) != std::string::npos; };
     auto deadline = clock_type::now() + limit;
-    while (output.find(text) == std::string::npos && clock_type::now() < deadline) {
+    while (!arrived() && clock_type::now() < deadline) {
       pollfd ready{master, POLLIN, 0};
       if (poll(&ready, 1, 20) == 1) {
         char buffer[4096];
@@ -173,13 +175,13 @@ class terminal_job : public testing::Test {
         }
       }
     }
-    return output.find(text) != std::string::npos;
+    return arrived();
   }
 
   // What the terminal shows from now on, within `limit`.
   std::string shown_within(milliseconds limit) {
     output.clear();
-    read_until(std::string(1, '\0') + "never", limit);
+    read_until("", limit);
     return output;
   }
 
