@@ -7,6 +7,8 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstddef>
+#include <iterator>
 
 #include "wait_for_key.h"
 
@@ -24,11 +26,14 @@ constexpr int ending_signals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
 
 // How long the rest of a key may take to arrive after its first byte.
 constexpr suseconds_t key_tail_window_us = 50'000;
-// Bytes that arrive in one window; a held key could otherwise go on forever.
+// At most this many windows in a row: a held key repeats, and would otherwise
+// keep the swallowing going for as long as it is held.
 constexpr int max_tail_windows = 20;
 
+constexpr std::size_t ending_count = std::size(ending_signals);
+
 struct saved_handlers {
-  struct sigaction ending[4];
+  struct sigaction ending[ending_count];
   struct sigaction stop;
   struct sigaction resume;
 };
@@ -95,7 +100,7 @@ void take_signal(int signal_number, void (*handler)(int), struct sigaction& prev
 }
 
 void take_signals(saved_handlers& previous) {
-  for (int i = 0; i < 4; ++i) {
+  for (std::size_t i = 0; i < ending_count; ++i) {
     take_signal(ending_signals[i], on_ending_signal, previous.ending[i]);
   }
   take_signal(SIGTSTP, on_stop_signal, previous.stop);
@@ -103,7 +108,7 @@ void take_signals(saved_handlers& previous) {
 }
 
 void give_signals_back(const saved_handlers& previous) {
-  for (int i = 0; i < 4; ++i) {
+  for (std::size_t i = 0; i < ending_count; ++i) {
     sigaction(ending_signals[i], &previous.ending[i], nullptr);
   }
   sigaction(SIGTSTP, &previous.stop, nullptr);

@@ -72,10 +72,6 @@ intersection_result intersect_log_lines(log_line line1, log_line line2) {
   }
   // Now d is a number, possibly infinite, at least slope_tolerance from 0.
 
-  double f1 = line1.first.frequency;
-  double a1 = line1.first.amplitude;
-  double f3 = line2.first.frequency;
-  double a3 = line2.first.amplitude;
   if (is_proper(line1, line2, result)) {
     cross_in_logarithms(line1, line2, result);
     return result;
@@ -83,6 +79,10 @@ intersection_result intersect_log_lines(log_line line1, log_line line2) {
 
   // Zero, negative or non-finite input, or an infinite slope: the plain power
   // form, whose infinities and NaNs are what such input gives.
+  double f1 = line1.first.frequency;
+  double a1 = line1.first.amplitude;
+  double f3 = line2.first.frequency;
+  double a3 = line2.first.amplitude;
   // c1 = a1 / P1 and c2 = a3 / f3^n2; R = c1 / c2; fn = R^(1/d).
   double p1 = std::pow(f1, result.n1);
   double r = (std::pow(f3, result.n2) / p1) * (a1 / a3);
