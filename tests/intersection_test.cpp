@@ -4,9 +4,11 @@
 #include <cmath>
 #include <limits>
 
-#include "line_crossing.h"
+#include "tolvamere/line_crossing.h"
 
 namespace {
+
+using namespace tolvamere;
 
 constexpr double inf = std::numeric_limits<double>::infinity();
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();

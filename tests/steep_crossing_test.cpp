@@ -8,9 +8,11 @@
 #include <random>
 #include <vector>
 
-#include "line_crossing.h"
+#include "tolvamere/line_crossing.h"
 
 namespace {
+
+using namespace tolvamere;
 
 struct line_pair {
   log_line line1;

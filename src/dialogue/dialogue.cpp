@@ -6,11 +6,15 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "line_crossing.h"
+#include "tolvamere/line_crossing.h"
 #include "typed_input.h"
 #include "wait_for_key.h"
 
 namespace {
+
+using tolvamere::intersection_result;
+using tolvamere::log_line;
+using tolvamere::spectrum_point;
 
 enum class spectrum_kind { srs, psd };
 
@@ -59,7 +63,7 @@ void write_outcome(std::FILE* output, spectrum_kind kind, intersection_result re
 
 void hold_dialogue(std::FILE* input_file, std::FILE* output) {
   dialogue_record record{};
-  typed_input input{input_file, {}, 0, false};
+  typed_input input{input_file};
 
   std::fputs("\n\n\n\n tolvamere, ver 1.0,  November 28, 2007 ", output);
   std::fputs("\n\n by Ostrevane ", output);
@@ -76,7 +80,7 @@ void hold_dialogue(std::FILE* input_file, std::FILE* output) {
   std::fputs("\n\n *** line 2 *** ", output);
   read_line(input, output, record.line2);
 
-  record.result = intersect_log_lines(record.line1, record.line2);
+  record.result = tolvamere::intersect_log_lines(record.line1, record.line2);
   write_outcome(output, kind, record.result);
   prompt(output, "\n\n Press any key to exit.\n");
 }

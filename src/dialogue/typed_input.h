@@ -9,10 +9,10 @@
 // typed_input{file}; it never closes the file. Once the file reports end of
 // input or an error, it is not asked again.
 struct typed_input {
-  std::FILE* file;
-  int pushed_back[3];
-  int pushed_back_count;
-  bool ended;
+  std::FILE* file = nullptr;
+  int pushed_back[3] = {};
+  int pushed_back_count = 0;
+  bool ended = false;
 };
 
 // Skips white space, then converts the longest whole number at the reading

@@ -1,8 +1,9 @@
 // Slopes and crossing of two power laws, a = c * f^n, given by two points each.
-#include "line_crossing.h"
+#include "tolvamere/line_crossing.h"
 
 #include <cmath>
 
+namespace tolvamere {
 namespace {
 
 bool positive_finite(spectrum_point point) {
@@ -90,3 +91,5 @@ intersection_result intersect_log_lines(log_line line1, log_line line2) {
   result.amplitude = std::pow(result.fn, result.n1) * (a1 / p1);
   return result;
 }
+
+}  // namespace tolvamere

@@ -2,6 +2,8 @@
 // Pure arithmetic on IEEE doubles: no input, no output, no state.
 #pragma once
 
+namespace tolvamere {
+
 // One coordinate of a spectrum: frequency in Hz, amplitude in G or G^2/Hz.
 struct spectrum_point {
   double frequency;
@@ -35,3 +37,5 @@ double log_slope(log_line line);
 // amplitude where the lines cross (the amplitude taken on line1). Never fails,
 // never writes anything; infinities and NaNs in the input flow through.
 intersection_result intersect_log_lines(log_line line1, log_line line2);
+
+}  // namespace tolvamere
