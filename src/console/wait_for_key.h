@@ -1,4 +1,5 @@
-// Waiting for one key press at the console, apart from standard input.
+// The console beyond the standard streams: waiting for one key press apart
+// from standard input, and what a write to a closed output does.
 #pragma once
 
 // Blocks until one key is pressed at the controlling terminal or console,
@@ -7,3 +8,8 @@
 // console to read. Puts the console's previous mode back before returning.
 // The key's value is not reported.
 void wait_for_key();
+
+// Makes a write to a closed pipe fail with an error, as any other failed write
+// does, instead of ending the process, so the run still reaches its own exit
+// status. Call it once, before the first write.
+void ignore_closed_output();

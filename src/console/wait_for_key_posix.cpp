@@ -198,3 +198,9 @@ void wait_for_key() {
   close(terminal);
   terminal = -1;
 }
+
+void ignore_closed_output() {
+  // A closed pipe then gives EPIPE on the write, which the stream records as
+  // an error; the dialogue goes on without its reader.
+  signal(SIGPIPE, SIG_IGN);
+}

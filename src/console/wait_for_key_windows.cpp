@@ -93,3 +93,6 @@ void wait_for_key() {
   SetConsoleMode(console, saved_mode);
   CloseHandle(console);
 }
+
+// A write to a closed pipe only fails here; nothing ends the process.
+void ignore_closed_output() {}
