@@ -1,5 +1,5 @@
-// The console beyond the standard streams: waiting for one key press apart
-// from standard input, and what a write to a closed output does.
+// The console beyond the standard streams: how standard output is set up, and
+// waiting for one key press apart from standard input.
 #pragma once
 
 // Blocks until one key is pressed at the controlling terminal or console,
@@ -9,7 +9,8 @@
 // The key's value is not reported.
 void wait_for_key();
 
-// Makes a write to a closed pipe fail with an error, as any other failed write
-// does, instead of ending the process, so the run still reaches its own exit
-// status. Call it once, before the first write.
-void ignore_closed_output();
+// Sets standard output up for the dialogue. Call it once, before the first
+// write. A write to a closed pipe then fails with an error, as any other failed
+// write does, instead of ending the process, so the run still reaches its own
+// exit status.
+void prepare_standard_output();

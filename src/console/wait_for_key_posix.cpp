@@ -199,7 +199,7 @@ void wait_for_key() {
   terminal = -1;
 }
 
-void ignore_closed_output() {
+void prepare_standard_output() {
   // A closed pipe then gives EPIPE on the write, which the stream records as
   // an error; the dialogue goes on without its reader.
   signal(SIGPIPE, SIG_IGN);

@@ -95,4 +95,4 @@ void wait_for_key() {
 }
 
 // A write to a closed pipe only fails here; nothing ends the process.
-void ignore_closed_output() {}
+void prepare_standard_output() {}

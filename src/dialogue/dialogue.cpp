@@ -86,7 +86,7 @@ void hold_dialogue(std::FILE* input_file, std::FILE* output) {
 }
 
 void run_dialogue() {
-  ignore_closed_output();
+  prepare_standard_output();
   hold_dialogue(stdin, stdout);
   wait_for_key();
   // exit flushes every stream before the process ends.
