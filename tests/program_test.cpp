@@ -114,4 +114,16 @@ TEST(whole_run_interactive, each_prompt_comes_before_its_answer) {
   EXPECT_EQ(run.exit_status, 1);
 }
 
+// A reader that goes away early, as `| head -c 10` does: the run still goes on
+// to its end and exits with status 1, not by a signal.
+TEST(whole_run_interactive, exits_1_when_its_output_is_closed) {
+  running_program program = start_program();
+  ASSERT_TRUE(read_until(program, "2=PSD \n", std::chrono::seconds(10)));
+  close_output(program);
+  program_run run = finish_program(program, "1 10 1 100 100 20 25 200 25\n");
+  ASSERT_FALSE(run.timed_out);
+  EXPECT_EQ(run.signal, 0);
+  EXPECT_EQ(run.exit_status, 1);
+}
+
 }  // namespace

@@ -278,6 +278,24 @@ const wait_case wait_cases[] = {
     {"sighup", ending::signal, "", SIGHUP, SIGHUP},
     {"sigint", ending::signal, "", SIGINT, SIGINT},
     {"sigquit", ending::signal, "", SIGQUIT, SIGQUIT},
+    // Signals the program has no use for end it all the same, terminal first.
+    {"sigusr1", ending::signal, "", SIGUSR1, SIGUSR1},
+    {"sigusr2", ending::signal, "", SIGUSR2, SIGUSR2},
+    {"sigalrm", ending::signal, "", SIGALRM, SIGALRM},
+    {"sigabrt", ending::signal, "", SIGABRT, SIGABRT},
+    {"sigpwr", ending::signal, "", SIGPWR, SIGPWR},
+    {"sigvtalrm", ending::signal, "", SIGVTALRM, SIGVTALRM},
+    {"sigprof", ending::signal, "", SIGPROF, SIGPROF},
+    {"sigxcpu", ending::signal, "", SIGXCPU, SIGXCPU},
+    {"sigxfsz", ending::signal, "", SIGXFSZ, SIGXFSZ},
+    {"sigrtmin", ending::signal, "", SIGRTMIN, SIGRTMIN},
+    // The faults, sent from outside as if one had fired during the wait.
+    {"sigsegv", ending::signal, "", SIGSEGV, SIGSEGV},
+    {"sigbus", ending::signal, "", SIGBUS, SIGBUS},
+    {"sigfpe", ending::signal, "", SIGFPE, SIGFPE},
+    {"sigill", ending::signal, "", SIGILL, SIGILL},
+    {"sigtrap", ending::signal, "", SIGTRAP, SIGTRAP},
+    {"sigsys", ending::signal, "", SIGSYS, SIGSYS},
     {"stop_then_continue", ending::stop_and_continue, "k", 0, 0},
     {"window_resize", ending::resize, "k", 0, 0},
     {"spare_line_typed_ahead", ending::spare_line, "k", 0, 0},
@@ -363,6 +381,39 @@ TEST_P(key_wait, ends_cleanly) {
 
 INSTANTIATE_TEST_SUITE_P(table, key_wait, testing::ValuesIn(wait_cases),
                          [](const auto& row) { return std::string(row.param.name); });
+
+// A flood of SIGCONT while the key ends the wait: one handled between the
+// restore and the giving back of the handlers would switch raw mode on again.
+// The window is narrow, so the run is repeated. The flood stops by itself
+// soon after the key. The leak check that a sanitizer build runs at exit is
+// off for this program: it stops the process's threads with signals and can
+// hang for good when a SIGCONT lands in it.
+class continue_flood : public terminal_job, public testing::WithParamInterface<int> {};
+
+TEST_P(continue_flood, leaves_the_terminal_as_it_found_it) {
+  // Read once, at the program's start; the test's own process keeps its own.
+  setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+  start();
+  unsetenv("ASAN_OPTIONS");
+  reach_key_wait();
+  pid_t flooder = fork();
+  ASSERT_GE(flooder, 0);
+  if (flooder == 0) {
+    auto until = clock_type::now() + milliseconds(300);
+    while (clock_type::now() < until && kill(program, SIGCONT) == 0) {
+    }
+    _exit(0);
+  }
+  type("k");
+  job_event end = next_event(patience);
+  kill(flooder, SIGKILL);
+  waitpid(flooder, nullptr, 0);
+  EXPECT_EQ(end.kind, 'X');
+  EXPECT_EQ(end.value, 1);
+  expect_mode_restored();
+}
+
+INSTANTIATE_TEST_SUITE_P(repeated, continue_flood, testing::Range(0, 30));
 
 TEST_F(terminal_job, background_job_returns_at_once) {
   start(false);

@@ -7,8 +7,7 @@
 
 #include <cerrno>
 #include <csignal>
-#include <cstddef>
-#include <iterator>
+#include <initializer_list>
 
 #include "wait_for_key.h"
 
@@ -20,9 +19,27 @@ int terminal = -1;
 termios saved_mode;
 termios raw_mode;
 
-// Signals that end the process by default: each puts the terminal back and
-// then ends the process by that same signal, so the parent sees the cause.
-constexpr int ending_signals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
+// Signals whose default action ends the process. Each puts the terminal back
+// and then ends the process by that same signal, so the parent sees the cause.
+// The faults (SIGSEGV and its kind) are here too: should one fire during the
+// wait, the shell must still get its terminal back. The real-time signals end
+// the process as well and are taken with these.
+constexpr int ending_signals[] = {
+    SIGHUP,    SIGINT,  SIGQUIT, SIGILL,  SIGTRAP, SIGABRT, SIGBUS,    SIGFPE,  SIGUSR1, SIGSEGV,
+    SIGUSR2,   SIGPIPE, SIGALRM, SIGTERM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGSYS,
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+#ifdef SIGPOLL
+    SIGPOLL,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#ifdef SIGEMT
+    SIGEMT,
+#endif
+};
 
 // How long the rest of a key may take to arrive after its first byte.
 constexpr suseconds_t key_tail_window_us = 50'000;
@@ -30,15 +47,25 @@ constexpr suseconds_t key_tail_window_us = 50'000;
 // keep the swallowing going for as long as it is held.
 constexpr int max_tail_windows = 20;
 
-constexpr std::size_t ending_count = std::size(ending_signals);
-
+// The actions in force before the wait, by signal number.
 struct saved_handlers {
-  struct sigaction ending[ending_count];
-  struct sigaction stop;
-  struct sigaction resume;
+  struct sigaction by_signal[NSIG];
 };
 
-void put_terminal_back() { tcsetattr(terminal, TCSAFLUSH, &saved_mode); }
+// tcsetattr, again when a signal interrupts it. Safe in a signal handler.
+bool set_mode(const termios& mode, int when) {
+  for (;;) {
+    if (tcsetattr(terminal, when, &mode) == 0) {
+      return true;
+    }
+    if (errno != EINTR) {
+      return false;
+    }
+  }
+}
+
+// TCSAFLUSH: what was typed during the wait is not left for the shell.
+void put_terminal_back() { set_mode(saved_mode, TCSAFLUSH); }
 
 // Delivers `signal_number` to this process with its default action: the
 // process ends, or stops until SIGCONT.
@@ -66,7 +93,7 @@ void on_ending_signal(int signal_number) {
 void on_resume_signal(int /*signal_number*/) {
   int saved_errno = errno;
   if (tcgetpgrp(terminal) == getpgrp()) {
-    tcsetattr(terminal, TCSANOW, &raw_mode);
+    set_mode(raw_mode, TCSANOW);
   }
   errno = saved_errno;
 }
@@ -99,20 +126,50 @@ void take_signal(int signal_number, void (*handler)(int), struct sigaction& prev
   sigaction(signal_number, &action, nullptr);
 }
 
-void take_signals(saved_handlers& previous) {
-  for (std::size_t i = 0; i < ending_count; ++i) {
-    take_signal(ending_signals[i], on_ending_signal, previous.ending[i]);
+// Calls `visit` with each signal that ends the process by default, once.
+template <typename visitor>
+void for_each_ending_signal(visitor visit) {
+  for (int signal_number : ending_signals) {
+    visit(signal_number);
   }
-  take_signal(SIGTSTP, on_stop_signal, previous.stop);
-  take_signal(SIGCONT, on_resume_signal, previous.resume);
+  for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number) {
+    visit(signal_number);
+  }
+}
+
+void take_signals(saved_handlers& previous) {
+  for_each_ending_signal([&](int signal_number) {
+    take_signal(signal_number, on_ending_signal, previous.by_signal[signal_number]);
+  });
+  take_signal(SIGTSTP, on_stop_signal, previous.by_signal[SIGTSTP]);
+  take_signal(SIGCONT, on_resume_signal, previous.by_signal[SIGCONT]);
 }
 
 void give_signals_back(const saved_handlers& previous) {
-  for (std::size_t i = 0; i < ending_count; ++i) {
-    sigaction(ending_signals[i], &previous.ending[i], nullptr);
+  for_each_ending_signal([&](int signal_number) {
+    sigaction(signal_number, &previous.by_signal[signal_number], nullptr);
+  });
+  sigaction(SIGTSTP, &previous.by_signal[SIGTSTP], nullptr);
+  sigaction(SIGCONT, &previous.by_signal[SIGCONT], nullptr);
+}
+
+// Puts the terminal back and the previous handlers with it, with the
+// job-control signals held off meanwhile: a SIGCONT handled between the two
+// would switch raw mode on again after the restore, and a stop there would
+// leave the terminal to a handler that is about to go. Held signals arrive
+// after, under the previous handlers. With SIGTTOU held, the restore goes
+// through even if the job has been sent to the background.
+void end_wait(const saved_handlers& previous) {
+  sigset_t job_control;
+  sigset_t before;
+  sigemptyset(&job_control);
+  for (int signal_number : {SIGTSTP, SIGTTIN, SIGTTOU, SIGCONT}) {
+    sigaddset(&job_control, signal_number);
   }
-  sigaction(SIGTSTP, &previous.stop, nullptr);
-  sigaction(SIGCONT, &previous.resume, nullptr);
+  sigprocmask(SIG_BLOCK, &job_control, &before);
+  put_terminal_back();
+  give_signals_back(previous);
+  sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 
 termios make_raw(termios mode) {
@@ -188,13 +245,12 @@ void wait_for_key() {
   saved_handlers previous{};
   take_signals(previous);
   // TCSAFLUSH discards lines typed ahead, so only a fresh key ends the wait.
-  if (tcsetattr(terminal, TCSAFLUSH, &raw_mode) == 0) {
+  if (set_mode(raw_mode, TCSAFLUSH)) {
     if (read_first_byte()) {
       swallow_key_tail();
     }
-    put_terminal_back();
   }
-  give_signals_back(previous);
+  end_wait(previous);
   close(terminal);
   terminal = -1;
 }

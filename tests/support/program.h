@@ -31,6 +31,10 @@ bool read_until(running_program& program, const std::string& text, std::chrono::
 // Writes `text` to the program's standard input; false if it could not.
 bool write_input(running_program& program, const std::string& text);
 
+// Closes the test's end of the program's output, as a reader that goes away
+// does: the program's later writes fail.
+void close_output(running_program& program);
+
 // Writes `input`, closes standard input, collects the rest of the output and
 // the exit; kills the program's group if it has not ended within `limit`.
 program_run finish_program(running_program& program, const std::string& input,

@@ -48,7 +48,13 @@ running_program start_program() {
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
   // A new session has no controlling terminal: the key wait finds none.
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+  // SIGPIPE at its default, as a shell starts a program, whatever the test's
+  // own setting.
+  sigset_t default_signals;
+  sigemptyset(&default_signals);
+  sigaddset(&default_signals, SIGPIPE);
+  posix_spawnattr_setsigdefault(&attributes, &default_signals);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGDEF);
 
   char path[] = TOLVAMERE_PATH;
   char* argv[] = {path, nullptr};
@@ -82,7 +88,7 @@ program_run finish_program(running_program& program, const std::string& input,
                            std::chrono::milliseconds limit) {
   auto deadline = clock_type::now() + limit;
   std::size_t written = 0;
-  bool output_open = true;
+  bool output_open = program.output_pipe >= 0;
   bool timed_out = false;
   while (output_open || program.input >= 0) {
     if (program.input >= 0 && written == input.size()) {
@@ -114,7 +120,7 @@ program_run finish_program(running_program& program, const std::string& input,
   if (program.input >= 0) {
     close(static_cast<int>(program.input));
   }
-  close(static_cast<int>(program.output_pipe));
+  close_output(program);
   // The output may close before the program ends: wait for the exit, too,
   // within the same limit.
   int status = 0;
@@ -152,6 +158,13 @@ bool write_input(running_program& program, const std::string& text) {
     }
   }
   return true;
+}
+
+void close_output(running_program& program) {
+  if (program.output_pipe >= 0) {
+    close(static_cast<int>(program.output_pipe));
+    program.output_pipe = -1;
+  }
 }
 
 std::string comparable_output(std::string output) { return output; }

@@ -118,8 +118,15 @@ program_run finish_program(running_program& program, const std::string& input,
   DWORD exit_code = 0;
   GetExitCodeProcess(process, &exit_code);
   CloseHandle(process);
-  CloseHandle(handle_of(program.output_pipe));
+  close_output(program);
   return program_run{program.output, timed_out ? -1 : static_cast<int>(exit_code), 0, timed_out};
+}
+
+void close_output(running_program& program) {
+  if (program.output_pipe != 0) {
+    CloseHandle(handle_of(program.output_pipe));
+    program.output_pipe = 0;
+  }
 }
 
 program_run run_program(const std::string& input) {
