@@ -11,12 +11,26 @@ bool positive_finite(spectrum_point point) {
          point.amplitude < HUGE_VAL;
 }
 
+// A ratio behind a slope that the double arithmetic formed without spilling:
+// positive, finite and not subnormal.
+bool normal_ratio(double ratio) { return ratio > 0 && std::isnormal(ratio); }
+
+bool normal_ratios(log_line line) {
+  return normal_ratio(line.second.amplitude / line.first.amplitude) &&
+         normal_ratio(line.second.frequency / line.first.frequency);
+}
+
 // Input whose crossing the logarithmic form computes: all eight coordinates
-// positive and finite, both slopes finite.
+// positive and finite, both slopes finite, and the four ratios behind the
+// slopes normal doubles. A ratio that overflowed or fell to a subnormal gave
+// the parallel test a slope far from the one the logarithms, in their wider
+// range, would use; such input keeps the written power form, so that the
+// answer is never a mix of the two.
 bool is_proper(log_line line1, log_line line2, intersection_result slopes) {
   return positive_finite(line1.first) && positive_finite(line1.second) &&
          positive_finite(line2.first) && positive_finite(line2.second) &&
-         std::isfinite(slopes.n1) && std::isfinite(slopes.n2);
+         std::isfinite(slopes.n1) && std::isfinite(slopes.n2) && normal_ratios(line1) &&
+         normal_ratios(line2);
 }
 
 // Extended precision for the crossing alone (64-bit significands on x86, with
@@ -78,8 +92,9 @@ intersection_result intersect_log_lines(log_line line1, log_line line2) {
     return result;
   }
 
-  // Zero, negative or non-finite input, or an infinite slope: the plain power
-  // form, whose infinities and NaNs are what such input gives.
+  // Zero, negative or non-finite input, an infinite slope, or a ratio that
+  // spilled: the plain power form, whose infinities and NaNs are what such
+  // input gives.
   double f1 = line1.first.frequency;
   double a1 = line1.first.amplitude;
   double f3 = line2.first.frequency;
