@@ -1,5 +1,7 @@
 // Reading numbers typed on a text stream, token by token, the way the dialogue
 // needs it: a read that cannot convert consumes nothing and changes nothing.
+// Not scanf: a failed scanf has consumed the text it tried, and C runtimes
+// differ in the forms they accept and in how they round.
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,6 @@
 // Slopes and crossing of two power laws, a = c * f^n, given by two points each.
+// The crossing is computed in logarithms: the powers of a steep line's
+// frequencies overflow long before the crossing leaves the range of doubles.
 #include "tolvamere/line_crossing.h"
 
 #include <cmath>
