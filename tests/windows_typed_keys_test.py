@@ -47,6 +47,12 @@ ROWS = {
 }
 
 
+def as_drawn(text):
+    """The text as a screen shows it: Wine draws what the program writes
+    into its console, and a blank at the end of a line is an erased cell."""
+    return "\n".join(line.rstrip(" ") for line in text.split("\n"))
+
+
 class Failure(Exception):
     pass
 
@@ -62,7 +68,8 @@ class run:
         self.status = None
 
     def screen(self):
-        return terminal.plain_text(self.shown).replace(b"\r", b"").decode("utf-8", "replace")
+        text = terminal.plain_text(self.shown).replace(b"\r", b"")
+        return as_drawn(text.decode("utf-8", "replace"))
 
     def pump(self, seconds):
         """Collects what the terminal shows for up to `seconds`; notes the
@@ -87,9 +94,9 @@ class run:
             if text is None and self.status is not None:
                 return 0
             if text is not None:
-                at = self.screen().find(text, start)
+                at = self.screen().find(as_drawn(text), start)
                 if at >= 0:
-                    return at + len(text)
+                    return at + len(as_drawn(text))
             self.pump(0.02)
         raise Failure(f"no {what} within {seconds:.0f} s; the screen:\n{self.screen()}")
 

@@ -3,6 +3,8 @@
 // (Ctrl+C, Ctrl+Break, closing the window) ends it as a key does.
 #include <windows.h>
 
+#include <cstdio>
+
 #include "wait_for_key.h"
 
 namespace {
@@ -143,5 +145,9 @@ void wait_for_key() {
   CloseHandle(console);
 }
 
-// A write to a closed pipe only fails here; nothing ends the process.
-void prepare_standard_output() {}
+// The C runtime leaves standard output on a console without a buffer: each
+// call is a console write of its own, and under Wine each character is. With
+// a buffer the dialogue's flushes, before every read and at the end, decide
+// when text goes out. A write to a closed pipe only fails here; nothing ends
+// the process.
+void prepare_standard_output() { std::setvbuf(stdout, nullptr, _IOFBF, 4096); }
