@@ -21,7 +21,8 @@ _spec = importlib.util.spec_from_file_location("run_on_terminal", _runner)
 terminal = importlib.util.module_from_spec(_spec)
 _spec.loader.exec_module(terminal)
 
-PATIENCE = 30.0  # seconds for anything Wine does; a start in a busy prefix is slow
+PATIENCE = 30.0  # seconds for anything Wine does
+START_PATIENCE = 90.0  # for the first prompt: Wine may be making its prefix meanwhile
 ANSWERS = ["1\r", "10 1\r", "100 100\r", "20 25\r", "200 25 and some words\r"]
 PROMPTS = [
     " Select function:  1=SRS  2=PSD \n",
@@ -162,7 +163,7 @@ def check(row, argv):
     how, key, at_key_prompt = ROWS[row]
     r = run(argv)
     try:
-        at = r.until("kind prompt", PROMPTS[0])
+        at = r.until("kind prompt", PROMPTS[0], seconds=START_PATIENCE)
         r.reading_keys()
         if not at_key_prompt:
             r.type(key)
