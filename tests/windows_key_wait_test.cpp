@@ -1,7 +1,12 @@
 // The Windows key wait, fed key records written into this process's own
-// console input while it waits.
+// console input while it waits, and console control events raised while it
+// waits.
 #include <gtest/gtest.h>
 #include <windows.h>
+
+#include <cstdint>
+#include <ostream>
+#include <string>
 
 #include "wait_for_key.h"
 
@@ -75,5 +80,105 @@ TEST(windows_key_wait, ends_on_a_real_key_and_takes_only_that_key) {
   FlushConsoleInputBuffer(console);
   CloseHandle(console);
 }
+
+// How a row of the table raises its control event.
+struct control_case {
+  const char* name;
+  DWORD event;
+  // True: through the console, as a key typed at it does. False: on a thread
+  // at kernelbase's CtrlRoutine, as the console delivers an event; Wine's
+  // console raises only Ctrl+C itself.
+  bool through_console;
+  // The process ends once the handlers return: hold the waiting thread
+  // meanwhile, to see that they wait for it to restore the mode.
+  bool ends_process;
+};
+
+void PrintTo(const control_case& c, std::ostream* out) { *out << c.name; }
+
+struct raising {
+  control_case how;
+  HANDLE console;
+  HANDLE waiter;  // the thread in the wait
+  bool returned_while_held;
+  DWORD mode_once_handled;  // the console mode once the handlers have returned
+};
+
+DWORD WINAPI raise_control_event(void* context) {
+  raising& r = *static_cast<raising*>(context);
+  Sleep(1000);
+  if (r.how.through_console) {
+    return GenerateConsoleCtrlEvent(r.how.event, 0) ? 0 : 1;
+  }
+  auto routine = reinterpret_cast<LPTHREAD_START_ROUTINE>(reinterpret_cast<void (*)()>(
+      GetProcAddress(GetModuleHandleW(L"kernelbase.dll"), "CtrlRoutine")));
+  if (routine == nullptr) {
+    return 1;
+  }
+  if (r.how.ends_process) {
+    SuspendThread(r.waiter);
+  }
+  HANDLE handling = CreateThread(nullptr, 0, routine,
+                                 reinterpret_cast<void*>(std::uintptr_t{r.how.event}), 0, nullptr);
+  if (handling == nullptr) {
+    ResumeThread(r.waiter);
+    return 1;
+  }
+  if (r.how.ends_process) {
+    r.returned_while_held = WaitForSingleObject(handling, 300) == WAIT_OBJECT_0;
+    ResumeThread(r.waiter);
+  }
+  WaitForSingleObject(handling, 10000);
+  GetConsoleMode(r.console, &r.mode_once_handled);
+  CloseHandle(handling);
+  return 0;
+}
+
+class control_event : public testing::TestWithParam<control_case> {};
+
+const control_case control_cases[] = {
+    {"ctrl_c", CTRL_C_EVENT, true, false},          {"ctrl_break", CTRL_BREAK_EVENT, false, false},
+    {"close", CTRL_CLOSE_EVENT, false, true},       {"logoff", CTRL_LOGOFF_EVENT, false, true},
+    {"shutdown", CTRL_SHUTDOWN_EVENT, false, true},
+};
+
+// Without a handler of the wait's own, the default one would end this
+// process here (with status 0 under Wine: the test's runner looks for gtest's
+// summary, not only the status).
+TEST_P(control_event, ends_the_wait_as_a_key_does) {
+  HANDLE console =
+      CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                  nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(console, INVALID_HANDLE_VALUE);
+  DWORD mode_before = 0;
+  ASSERT_TRUE(GetConsoleMode(console, &mode_before));
+  HANDLE waiter = OpenThread(THREAD_SUSPEND_RESUME, FALSE, GetCurrentThreadId());
+  ASSERT_NE(waiter, nullptr);
+  raising r{GetParam(), console, waiter, false, 0};
+  DWORD started = GetTickCount();
+
+  HANDLE raiser = CreateThread(nullptr, 0, raise_control_event, &r, 0, nullptr);
+  ASSERT_NE(raiser, nullptr);
+  wait_for_key();
+  EXPECT_GE(GetTickCount() - started, 900u);
+  ASSERT_EQ(WaitForSingleObject(raiser, 10000), WAIT_OBJECT_0);
+  DWORD raised = 1;
+  GetExitCodeThread(raiser, &raised);
+  CloseHandle(raiser);
+  CloseHandle(waiter);
+  EXPECT_EQ(raised, 0u) << "the event could not be raised";
+
+  DWORD mode_after = 0;
+  ASSERT_TRUE(GetConsoleMode(console, &mode_after));
+  EXPECT_EQ(mode_after, mode_before);
+  if (r.how.ends_process) {
+    EXPECT_FALSE(r.returned_while_held) << "the handler let the process end in raw mode";
+    EXPECT_EQ(r.mode_once_handled, mode_before);
+  }
+  CloseHandle(console);
+}
+
+INSTANTIATE_TEST_SUITE_P(windows_key_wait, control_event, testing::ValuesIn(control_cases),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 }  // namespace

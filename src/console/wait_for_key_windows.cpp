@@ -1,6 +1,9 @@
 // The key wait on the Windows console: the console input in raw mode for the
-// length of one key press, read as input records.
+// length of one key press, read as input records; a console control event
+// (Ctrl+C, Ctrl+Break, closing the window) ends it as a key does.
 #include <windows.h>
+
+#include <cstdio>
 
 #include "wait_for_key.h"
 
@@ -52,6 +55,46 @@ void take_rest_of_key(HANDLE console, WORD key) {
   }
 }
 
+// A console control event during the wait. The console runs the handler on a
+// thread of its own; the waiting thread owns the console mode and is only
+// told, through `interrupted`, to stop waiting. Both events live as long as
+// the process, so a late handler never signals a closed handle.
+HANDLE interrupted = nullptr;
+HANDLE mode_restored = nullptr;
+
+BOOL WINAPI on_control_event(DWORD event) {
+  SetEvent(interrupted);
+  if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) {
+    return TRUE;  // a key like any other: the wait ends and the run goes on to exit 1
+  }
+  // Close, logoff and shutdown end the process once this returns: first let
+  // the waiting thread put the console mode back.
+  WaitForSingleObject(mode_restored, INFINITE);
+  return TRUE;
+}
+
+// Reads one record that is ready; true when it ends the wait, or when the
+// console cannot be read, so a broken console never makes the wait spin.
+bool take_record(HANDLE console) {
+  DWORD pending = 0;
+  if (!GetNumberOfConsoleInputEvents(console, &pending)) {
+    return true;
+  }
+  if (pending == 0) {
+    return false;  // woken with nothing left to read: wait again
+  }
+  INPUT_RECORD record;
+  DWORD count = 0;
+  if (!ReadConsoleInputW(console, &record, 1, &count) || count == 0) {
+    return true;
+  }
+  if (!ends_wait(record)) {
+    return false;
+  }
+  take_rest_of_key(console, record.Event.KeyEvent.wVirtualKeyCode);
+  return true;
+}
+
 }  // namespace
 
 void wait_for_key() {
@@ -64,10 +107,21 @@ void wait_for_key() {
     return;  // no console: nobody to press a key
   }
   DWORD saved_mode = 0;
-  if (!GetConsoleMode(console, &saved_mode)) {
+  if (interrupted == nullptr) {
+    interrupted = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    mode_restored = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  }
+  if (interrupted == nullptr || mode_restored == nullptr || !GetConsoleMode(console, &saved_mode)) {
     CloseHandle(console);
     return;
   }
+  ResetEvent(interrupted);
+  ResetEvent(mode_restored);
+  // The handler goes in before the mode changes and out after it is back, so
+  // no control event finds the console raw without a handler to restore it.
+  // Ctrl+Break is always a control event, and so is Ctrl+C where the console
+  // turns a terminal's interrupt into one (Wine) whatever the input mode.
+  SetConsoleCtrlHandler(on_control_event, TRUE);
   // Without processed input Ctrl+C is a key, not a break; without line input
   // and echo one key is a whole answer and does not appear; without virtual
   // terminal input keys arrive as records, not escape sequences.
@@ -77,22 +131,23 @@ void wait_for_key() {
   // Keys typed ahead of the prompt do not end the wait.
   FlushConsoleInputBuffer(console);
 
-  for (;;) {
-    INPUT_RECORD record;
-    DWORD count = 0;
-    // A failed read, or one that returns nothing, ends the wait rather than
-    // spin.
-    if (!ReadConsoleInputW(console, &record, 1, &count) || count == 0) {
-      break;
-    }
-    if (ends_wait(record)) {
-      take_rest_of_key(console, record.Event.KeyEvent.wVirtualKeyCode);
-      break;
-    }
+  // The console input is signalled while it holds records, the event once a
+  // handler has run. A failed wait ends the wait rather than spin.
+  HANDLE wake[] = {console, interrupted};
+  while (WaitForMultipleObjects(2, wake, FALSE, INFINITE) == WAIT_OBJECT_0 &&
+         !take_record(console)) {
   }
   SetConsoleMode(console, saved_mode);
+  // Before the handler goes: the console runs handlers under the lock that
+  // removing one takes, so a handler still waiting would hold the removal.
+  SetEvent(mode_restored);
+  SetConsoleCtrlHandler(on_control_event, FALSE);
   CloseHandle(console);
 }
 
-// A write to a closed pipe only fails here; nothing ends the process.
-void prepare_standard_output() {}
+// The C runtime leaves standard output on a console without a buffer: each
+// call is a console write of its own, and under Wine each character is. With
+// a buffer the dialogue's flushes, before every read and at the end, decide
+// when text goes out. A write to a closed pipe only fails here; nothing ends
+// the process.
+void prepare_standard_output() { std::setvbuf(stdout, nullptr, _IOFBF, 4096); }
