@@ -67,7 +67,16 @@ var tolvamere_page = (function () {
       return;
     }
     const columns = Math.floor((screen_element.clientWidth - 12) / char_width);
-    term.resize(Math.max(columns_needed, Math.min(100, columns)), term.rows);
+    // As many rows as the window has room for below the terminal's top,
+    // keeping space for the status line: the whole dialogue fits on a laptop.
+    const row = screen_element.querySelector('.xterm-rows > div');
+    const row_height = row ? row.getBoundingClientRect().height : 0;
+    let rows = term.rows;
+    if (row_height > 0) {
+      const room = window.innerHeight - screen_element.getBoundingClientRect().top - 96;
+      rows = Math.max(16, Math.min(48, Math.floor(room / row_height)));
+    }
+    term.resize(Math.max(columns_needed, Math.min(100, columns)), rows);
   }
   fit();
   window.addEventListener('resize', () => {
