@@ -6,6 +6,7 @@
 'use strict';
 const assert = require('assert/strict');
 const child_process = require('child_process');
+const fs = require('fs');
 const path = require('path');
 const url = require('url');
 
@@ -84,17 +85,46 @@ async function finish(session, key = 'x') {
 }
 
 // Types `lines` one at a time, each after its prompt has appeared.
-async function type_at_prompts(session, lines) {
+function type_at_prompts(session, lines) {
+  return type_at_prompts_from(session, lines, 0);
+}
+
+// The same from the prompt for lines[first] on.
+async function type_at_prompts_from(session, lines, first) {
   const prompts = [banner_prompt, ' Enter the first coordinate: \n',
                    ' Enter the second coordinate: \n', ' Enter the first coordinate: \n',
                    ' Enter the second coordinate: \n'];
-  const seen = new Map();
-  for (let i = 0; i < lines.length; ++i) {
-    const count = (seen.get(prompts[i]) || 0) + 1;
-    seen.set(prompts[i], count);
+  for (let i = first; i < lines.length; ++i) {
+    const count = prompts.slice(0, i + 1).filter((p) => p === prompts[i]).length;
     await session.written(prompts[i], count);
     await session.type(lines[i]);
     await session.press('Enter');
+  }
+}
+
+// The crossing marker sits, within a pixel on the screen, where the printed
+// crossing lies on the axes: the axes are read back from the drawn grid lines
+// and their values, not from the chart's own numbers.
+async function crossing_on_axes(session, fn, amplitude, name) {
+  const drawn = await session.page.evaluate(() => {
+    const centre = (e) => {
+      const r = e.getBoundingClientRect();
+      return {x: r.left + r.width / 2, y: r.top + r.height / 2};
+    };
+    const grid = (axis) => [...document.querySelectorAll(`#chart svg line.grid.${axis}`)].map(
+        (e) => ({log: Number(e.dataset.log), at: centre(e)[axis]}));
+    return {x: grid('x'), y: grid('y'),
+            crossing: centre(document.querySelector('#chart svg circle.crossing'))};
+  });
+  for (const [axis, value] of [['x', fn], ['y', amplitude]]) {
+    const lines = drawn[axis].sort((a, b) => a.log - b.log);
+    assert.ok(lines.length >= 2, `${name}: fewer than two ${axis} grid lines`);
+    const low = lines[0];
+    const high = lines[lines.length - 1];
+    const fraction = (Math.log10(value) - low.log) / (high.log - low.log);
+    const expected = low.at + fraction * (high.at - low.at);
+    const off = Math.abs(drawn.crossing[axis] - expected);
+    assert.ok(off <= 1, `${name}: the crossing is ${off.toFixed(2)} px off on ${axis}`);
   }
 }
 
@@ -201,6 +231,82 @@ const groups = {
     await same_as_native(partial, '1 10 1 100 100 20 25 200 2');
     await finish(partial);
     await partial.close();
+  },
+
+  async chart(browser) {
+    for (const example of examples) {
+      const session = await open_page(browser);
+      // Line 1 is drawn once its two points are in, before line 2 is typed.
+      await type_at_prompts(session, example.lines.slice(0, 3));
+      await session.written(' Enter the first coordinate: \n', 2);
+      await session.page.waitForSelector('#chart svg line.line1');
+      assert.equal(await session.page.locator('#chart svg line.line2').count(), 0);
+      assert.equal(await session.page.locator('#chart svg circle.crossing').count(), 0);
+      await type_at_prompts_from(session, example.lines, 3);
+      await session.written(key_prompt);
+      await session.page.waitForSelector('#chart svg circle.crossing');
+      const printed = /Intersection at: +(\S+) Hz +(\S+) /.exec(await session.transcript());
+      const [, fn, amplitude] = printed;
+      await crossing_on_axes(session, Number(fn), Number(amplitude), example.name);
+      // Every marked point says in its tooltip what was typed or printed.
+      const titles = await session.page.$$eval(
+          '#chart svg .point > title, #chart svg circle.crossing > title',
+          (elements) => elements.map((e) => e.textContent));
+      const expected = example.lines.slice(1).map((line) => {
+        const [frequency, value] = line.split(' ');
+        return `${frequency} Hz, ${value} `;
+      });
+      expected.push(`${fn} Hz, ${amplitude} `);
+      assert.equal(titles.length, expected.length, titles.join(' | '));
+      for (const [i, title] of titles.entries()) {
+        assert.ok(title.includes(expected[i]), `${example.name}: "${title}" lacks ${expected[i]}`);
+      }
+      await finish(session);
+      await session.close();
+    }
+
+    // Parallel lines: both drawn, no crossing, and a note with the slopes.
+    const parallel = await open_page(browser);
+    await parallel.paste('1\n10 1\n100 10\n20 5\n200 50\n');
+    await parallel.written(key_prompt);
+    await parallel.page.waitForSelector('#chart svg line.line2');
+    assert.equal(await parallel.page.locator('#chart svg line.line1').count(), 1);
+    assert.equal(await parallel.page.locator('#chart svg circle.crossing').count(), 0);
+    const note = await parallel.page.textContent('#chart svg text.note.parallel');
+    assert.match(note, /parallel/i);
+    assert.match(note, /n1 = 1\b.*n2 = 1\b/);
+
+    // Saving gives a well-formed SVG file.
+    const [download] = await Promise.all([
+      parallel.page.waitForEvent('download'),
+      parallel.page.click('#chart button.tolvamere-chart-save'),
+    ]);
+    assert.match(download.suggestedFilename(), /\.svg$/);
+    const saved = fs.readFileSync(await download.path(), 'utf8');
+    const parsed = await parallel.page.evaluate((text) => {
+      const document = new DOMParser().parseFromString(text, 'image/svg+xml');
+      return {
+        error: document.getElementsByTagName('parsererror').length > 0,
+        root: document.documentElement.localName,
+        namespace: document.documentElement.namespaceURI,
+        lines: document.querySelectorAll('line.line1, line.line2').length,
+      };
+    }, saved);
+    const svg_namespace = 'http://www.w3.org/2000/svg';
+    assert.deepEqual(parsed, {error: false, root: 'svg', namespace: svg_namespace, lines: 2});
+    // The button has the focus now; the key goes to the terminal once it is clicked.
+    await parallel.page.click('#terminal');
+    await finish(parallel);
+    await parallel.close();
+
+    // Letters at the kind prompt: reading stops, and there is no chart.
+    const letters = await open_page(browser);
+    await type_at_prompts(letters, ['abc']);
+    await letters.written(key_prompt);
+    await letters.page.waitForSelector('#chart .tolvamere-chart-refusal:not([hidden])');
+    assert.equal(await letters.page.locator('#chart svg').count(), 0);
+    await finish(letters);
+    await letters.close();
   },
 
   // Forty inputs in two halves, so that each half stays well inside its

@@ -1,12 +1,13 @@
 // Puts the page together as one file: the template with xterm's CSS and
-// script, the page's own CSS and script, and the program (its wasm already
-// inlined by Emscripten) in place of their markers.
-// node build_page.cjs TEMPLATE NODE_MODULES PAGE_CSS PAGE_JS PROGRAM_JS OUTPUT
+// script, the page's own CSS and script, the chart's script, and the program
+// (its wasm already inlined by Emscripten) in place of their markers.
+// node build_page.cjs TEMPLATE NODE_MODULES PAGE_CSS PAGE_JS CHART_JS PROGRAM_JS OUTPUT
 'use strict';
 const fs = require('fs');
 const path = require('path');
 
-const [template, node_modules, page_css, page_js, program_js, output] = process.argv.slice(2);
+const [template, node_modules, page_css, page_js, chart_js, program_js, output] =
+    process.argv.slice(2);
 const read = (file) => fs.readFileSync(file, 'utf8');
 const xterm = path.join(node_modules, '@xterm', 'xterm');
 
@@ -14,7 +15,9 @@ const parts = {
   xterm_css: read(path.join(xterm, 'css', 'xterm.css')),
   page_css: read(page_css),
   // The source map is not shipped, so the reference to it goes.
-  xterm_js: read(path.join(xterm, 'lib', 'xterm.js')).replace(/\n\/\/# sourceMappingURL=.*\s*$/, '\n'),
+  xterm_js: read(path.join(xterm, 'lib', 'xterm.js'))
+                .replace(/\n\/\/# sourceMappingURL=.*\s*$/, '\n'),
+  chart_js: read(chart_js),
   page_js: read(page_js),
   program_js: read(program_js),
 };

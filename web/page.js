@@ -1,7 +1,8 @@
 // The page around the calculator: an xterm.js terminal that behaves like a
 // console in line mode, and the calls the C++ program makes into the page
-// (typed_text, write, fresh_key, progress). The program itself is the
-// Emscripten module that follows this script.
+// (typed_text, write, fresh_key, progress), the last of which updates the
+// chart (web/chart.js). The program itself is the Emscripten module that
+// follows this script.
 'use strict';
 
 var tolvamere_page = (function () {
@@ -25,8 +26,9 @@ var tolvamere_page = (function () {
     transcript: '',
     // Milliseconds from navigation to the first prompt.
     first_prompt_at: null,
-    // The last state the dialogue reported, for the chart.
+    // The last state the dialogue reported, and the chart drawn from it.
     state: null,
+    chart: null,
     exit_status: null,
   };
 
@@ -242,6 +244,7 @@ var tolvamere_page = (function () {
   page.waiting = () => (reader !== null ? 'line' : mode === 'key' ? 'key' : null);
   page.ended = ended;
   page.term = term;
+  page.chart = tolvamere_chart.mount(document.getElementById('chart'));
   term.focus();
   return page;
 })();
