@@ -9,14 +9,16 @@
 //     result: null | { n1, n2, parallel, fn, amplitude, text: { n1, n2, fn, amplitude } } }
 // where result.text holds the numbers as the terminal printed them. svg is null when there is
 // nothing to draw yet (note null) or when the input cannot sit on log axes (note says why).
-// tolvamere_chart.mount(element) -> { update(state), save_text() } draws into the element and
-// offers a "Save as SVG" button.
+// tolvamere_chart.mount(element) -> { update(state), save_text() } draws into the element (the
+// narrow drawing while the element is under 420 px wide, redrawn when that changes) and offers a
+// "Save as SVG" button, which downloads save_text() as tolvamere-chart.svg.
 //
 // Hooks for tests, all in viewBox units (the chart scales with its width, so a test reading the
 // drawn page converts with the SVG's screen matrix or compares against these same attributes):
 //   <svg class="tolvamere-chart-svg"> data-plot-left, data-plot-top, data-plot-width,
 //     data-plot-height: the plot area; data-log-x-min, data-log-x-max, data-log-y-min,
-//     data-log-y-max: log10 of the axis ends. x = left + width * (log10 f - x_min) / (x_max - x_min),
+//     data-log-y-max: log10 of the axis ends. A frequency f and an amplitude a sit at
+//     x = left + width * (log10 f - x_min) / (x_max - x_min),
 //     y = top + height * (y_max - log10 a) / (y_max - y_min).
 //   line.grid (with .major or .minor, .x or .y) and text.tick: data-value (the number) and
 //     data-log (its log10).
@@ -25,11 +27,14 @@
 //     data-frequency, data-amplitude, and a <title> tooltip.
 //   circle.crossing: cx/cy at the printed crossing, data-frequency, data-amplitude, <title>
 //     "Crossing: 50 Hz, 25 G" built from the printed texts.
-//   text.note: a note inside the chart (also .parallel, .outside, .meaningless).
+//   text.note: one row of a note inside the chart, also classed by what it says: .parallel (with
+//     both printed slopes), .outside (the crossing lies beyond the drawn range or off log axes),
+//     .meaningless (a vertical line makes the printed crossing meaningless), .degenerate (a line
+//     whose two points are the same). A long note wraps into several rows.
 //   Outside the SVG, mount() adds p.tolvamere-chart-refusal for a refusal note and
 //   button.tolvamere-chart-save.
 
-var tolvamere_chart = (function () {
+var tolvamere_chart = (function() {
   'use strict';
 
   // The drawing's own coordinate system; the SVG is scaled to the width of its container. A narrow
@@ -100,8 +105,8 @@ var tolvamere_chart = (function () {
 
   // m * 10^k written out exactly, without binary rounding noise: 2, -3 gives "0.002".
   function plain_decimal(m, k) {
-    if (k >= 0) return String(m) + '0'.repeat(k);
-    return '0.' + '0'.repeat(-k - 1) + String(m);
+    var zeros = '0'.repeat(Math.abs(k) - (k < 0 ? 1 : 0));
+    return k >= 0 ? String(m) + zeros : '0.' + zeros + String(m);
   }
 
   // A tick label as an engineer writes it, for the value m * 10^k (m a whole number 1..9).
@@ -125,15 +130,15 @@ var tolvamere_chart = (function () {
 
   function escape_xml(text) {
     return String(text)
-      .replace(/&/g, '&amp;')
-      .replace(/</g, '&lt;')
-      .replace(/>/g, '&gt;')
-      .replace(/"/g, '&quot;');
+        .replace(/&/g, '&amp;')
+        .replace(/</g, '&lt;')
+        .replace(/>/g, '&gt;')
+        .replace(/"/g, '&quot;');
   }
 
   function attributes(map) {
     var out = '';
-    Object.keys(map).forEach(function (name) {
+    Object.keys(map).forEach(function(name) {
       if (map[name] === undefined || map[name] === null) return;
       out += ' ' + name + '="' + escape_xml(map[name]) + '"';
     });
@@ -155,8 +160,9 @@ var tolvamere_chart = (function () {
     return kind === 'srs' ? 'G' : 'G\u00b2/Hz';
   }
 
-  var point_names = ['line 1, first point', 'line 1, second point', 'line 2, first point',
-    'line 2, second point'];
+  var point_names = [
+    'line 1, first point', 'line 1, second point', 'line 2, first point', 'line 2, second point'
+  ];
 
   // Why a typed value cannot sit on log axes, or null when it can.
   function refusal_for(value, name, quantity) {
@@ -168,7 +174,7 @@ var tolvamere_chart = (function () {
     }
     if (value <= 0) {
       return 'No chart: the ' + quantity + ' of ' + name + ' is ' + format_g(value) +
-        ', and log axes need values above 0.';
+          ', and log axes need values above 0.';
     }
     return null;
   }
@@ -215,7 +221,7 @@ var tolvamere_chart = (function () {
       hi = centre + 0.5;
     }
     var pad = Math.max(0.1, 0.05 * (hi - lo));
-    return { min: snap_down(lo - pad), max: snap_up(hi + pad) };
+    return {min: snap_down(lo - pad), max: snap_up(hi + pad)};
   }
 
   // Grid lines and labels for one axis. Decade lines carry labels; the minor lines 2..9 appear when
@@ -283,14 +289,18 @@ var tolvamere_chart = (function () {
       t1 = Math.min(t1, Math.max(ta, tb));
     }
     if (!(t0 <= t1) || !Number.isFinite(t0) || !Number.isFinite(t1)) return null;
-    var clamp = function (v, lo, hi) {
+    var clamp = function(v, lo, hi) {
       return Math.min(hi, Math.max(lo, v));
     };
     return {
-      from: { x: clamp(a.x + t0 * dx, box.x_min, box.x_max),
-        y: clamp(a.y + t0 * dy, box.y_min, box.y_max) },
-      to: { x: clamp(a.x + t1 * dx, box.x_min, box.x_max),
-        y: clamp(a.y + t1 * dy, box.y_min, box.y_max) },
+      from: {
+        x: clamp(a.x + t0 * dx, box.x_min, box.x_max),
+        y: clamp(a.y + t0 * dy, box.y_min, box.y_max)
+      },
+      to: {
+        x: clamp(a.x + t1 * dx, box.x_min, box.x_max),
+        y: clamp(a.y + t1 * dy, box.y_min, box.y_max)
+      },
     };
   }
 
@@ -301,7 +311,7 @@ var tolvamere_chart = (function () {
     var most = Math.max(20, Math.floor(room / char_width));
     var rows = [];
     var row = '';
-    text.split(' ').forEach(function (word) {
+    text.split(' ').forEach(function(word) {
       if (row && (row + ' ' + word).length > most) {
         rows.push(row);
         row = word;
@@ -318,286 +328,433 @@ var tolvamere_chart = (function () {
   function place_label(cx, cy, text, area, obstacles) {
     var box_width = text.length * bold_char_width;
     var sides = [
-      { dx: 10, dy: -10, anchor: 'start' },
-      { dx: -10, dy: -10, anchor: 'end' },
-      { dx: 10, dy: 20, anchor: 'start' },
-      { dx: -10, dy: 20, anchor: 'end' },
+      {dx: 10, dy: -10, anchor: 'start'},
+      {dx: -10, dy: -10, anchor: 'end'},
+      {dx: 10, dy: 20, anchor: 'start'},
+      {dx: -10, dy: 20, anchor: 'end'},
     ];
     var best = null;
-    sides.forEach(function (side, order) {
+    sides.forEach(function(side, order) {
       var x = cx + side.dx;
       var y = cy + side.dy;
       var left = side.anchor === 'start' ? x : x - box_width;
-      var box = { left: left - 2, right: left + box_width + 2, top: y - 13, bottom: y + 4 };
+      var box = {left: left - 2, right: left + box_width + 2, top: y - 13, bottom: y + 4};
       var cost = order;
       if (box.left < area.left || box.right > area.right || box.top < area.top ||
           box.bottom > area.bottom) {
         cost += 100;
       }
-      obstacles.forEach(function (p) {
+      obstacles.forEach(function(p) {
         if (p.x >= box.left && p.x <= box.right && p.y >= box.top && p.y <= box.bottom) cost += 10;
       });
-      if (!best || cost < best.cost) best = { x: x, y: y, anchor: side.anchor, cost: cost };
+      if (!best || cost < best.cost) best = {x: x, y: y, anchor: side.anchor, cost: cost};
     });
     return best;
   }
 
-  // render(state) draws the chart for the given state; render(state, { narrow: true }) draws it
-  // for a narrow container.
-  function render(state, options) {
-    state = state || {};
-    var width = options && options.narrow ? narrow_width : wide_width;
-    var plot_width = width - plot_left - plot_right_margin;
+  // What the state asks to be drawn: { refusal } when there is nothing to draw or the values cannot
+  // sit on log axes, else the points in log coordinates, the lines, the result, the crossing to
+  // mark (or null), the notes, and the axis ranges.
+  function read_chart(state) {
     var kind = state.kind === 'srs' ? 'srs' : 'psd';
-    var unit = unit_of(kind);
     if (state.stopped) {
-      return { svg: null,
-        note: 'No chart: reading stopped early, at text that is not a number or at the end of input.' };
+      return {
+        refusal:
+            'No chart: reading stopped early, at text that is not a number or at the end of input.'
+      };
     }
     var typed = Array.isArray(state.points) ? state.points.slice(0, 4) : [];
     for (var i = 0; i < typed.length; i++) {
       var point = typed[i] || {};
       var refusal = refusal_for(point.frequency, point_names[i], 'frequency') ||
-        refusal_for(point.amplitude, point_names[i], 'amplitude');
-      if (refusal) return { svg: null, note: refusal };
+          refusal_for(point.amplitude, point_names[i], 'amplitude');
+      if (refusal) return {refusal: refusal};
     }
-    if (typed.length < 2) return { svg: null, note: null };
+    if (typed.length < 2) return {refusal: null};
 
     // From here every typed value is finite and above zero.
-    var points = typed.map(function (p, index) {
-      return { x: Math.log10(p.frequency), y: Math.log10(p.amplitude), frequency: p.frequency,
-        amplitude: p.amplitude, line: index < 2 ? 1 : 2, index: index };
-    });
-    var lines = [[points[0], points[1]]];
-    if (points.length === 4) lines.push([points[2], points[3]]);
-    var result = points.length === 4 && state.result ? state.result : null;
-
-    var notes = [];
-    var crossing = null;
-    lines.forEach(function (line, index) {
-      if (line[0].x === line[1].x && line[0].y === line[1].y) {
-        notes.push({ kind: 'degenerate', text: 'Line ' + (index + 1) +
-          ' has no slope: its two points are the same.' });
-      }
-    });
-    if (result && result.parallel) {
-      notes.push({ kind: 'parallel', text: 'Parallel lines, no crossing: n1 = ' +
-        printed(result, 'n1') + ', n2 = ' + printed(result, 'n2') });
-    } else if (result) {
-      var crossing_text = printed(result, 'fn') + ' Hz, ' + printed(result, 'amplitude') + ' ' + unit;
-      var vertical = lines.filter(function (line) {
-        return line[0].x === line[1].x;
-      });
-      if (vertical.length > 0) {
-        notes.push({ kind: 'meaningless', text: 'The printed crossing (' + crossing_text +
-          ') has no meaning: a line with both points at one frequency is vertical.' });
-      } else if (!(Number.isFinite(result.fn) && result.fn > 0 &&
-          Number.isFinite(result.amplitude) && result.amplitude > 0)) {
-        notes.push({ kind: 'outside', text: 'The crossing (' + crossing_text +
-          ') cannot sit on log axes.' });
-      } else {
-        crossing = { x: Math.log10(result.fn), y: Math.log10(result.amplitude), text: crossing_text };
-      }
-    }
-
-    var xs = points.map(function (p) { return p.x; });
-    var ys = points.map(function (p) { return p.y; });
-    if (crossing) {
-      var near = function (v, values) {
-        return v >= Math.min.apply(null, values) - crossing_reach &&
-          v <= Math.max.apply(null, values) + crossing_reach;
+    var chart = {kind: kind, unit: unit_of(kind), notes: [], crossing: null};
+    chart.points = typed.map(function(p, index) {
+      return {
+        x: Math.log10(p.frequency),
+        y: Math.log10(p.amplitude),
+        frequency: p.frequency,
+        amplitude: p.amplitude,
+        line: index < 2 ? 1 : 2,
+        index: index
       };
-      if (near(crossing.x, xs) && near(crossing.y, ys)) {
-        xs.push(crossing.x);
-        ys.push(crossing.y);
+    });
+    chart.lines = [[chart.points[0], chart.points[1]]];
+    if (chart.points.length === 4) chart.lines.push([chart.points[2], chart.points[3]]);
+    chart.result = chart.points.length === 4 && state.result ? state.result : null;
+    chart.lines.forEach(function(line, index) {
+      if (line[0].x === line[1].x && line[0].y === line[1].y) {
+        chart.notes.push({
+          kind: 'degenerate',
+          text: 'Line ' + (index + 1) + ' has no slope: its two points are the same.'
+        });
+      }
+    });
+    if (chart.result) read_result(chart);
+
+    var xs = chart.points.map(function(p) {
+      return p.x;
+    });
+    var ys = chart.points.map(function(p) {
+      return p.y;
+    });
+    if (chart.crossing) {
+      var near = function(v, values) {
+        return v >= Math.min.apply(null, values) - crossing_reach &&
+            v <= Math.max.apply(null, values) + crossing_reach;
+      };
+      if (near(chart.crossing.x, xs) && near(chart.crossing.y, ys)) {
+        xs.push(chart.crossing.x);
+        ys.push(chart.crossing.y);
       } else {
-        notes.push({ kind: 'outside', text: 'The crossing (' + crossing.text +
-          ') lies outside the drawn range.' });
-        crossing = null;
+        chart.notes.push({
+          kind: 'outside',
+          text: 'Crossing outside the drawn range: ' + chart.crossing.text + '.'
+        });
+        chart.crossing = null;
       }
     }
+    chart.x_range = axis_range(xs);
+    chart.y_range = axis_range(ys);
+    return chart;
+  }
 
-    var x_range = axis_range(xs);
-    var y_range = axis_range(ys);
-    var box = { x_min: x_range.min, x_max: x_range.max, y_min: y_range.min, y_max: y_range.max };
-    var no_chart = { svg: null, note: 'No chart: these values give no drawable chart.' };
-    if (![box.x_min, box.x_max, box.y_min, box.y_max].every(Number.isFinite)) return no_chart;
+  // The parallel note, or the crossing to mark, or a note on why the printed crossing is not
+  // marked.
+  function read_result(chart) {
+    var result = chart.result;
+    if (result.parallel) {
+      chart.notes.push({
+        kind: 'parallel',
+        text: 'Parallel lines, no crossing: n1 = ' + printed(result, 'n1') +
+            ', n2 = ' + printed(result, 'n2')
+      });
+      return;
+    }
+    var text = printed(result, 'fn') + ' Hz, ' + printed(result, 'amplitude') + ' ' + chart.unit;
+    var vertical = chart.lines.some(function(line) {
+      return line[0].x === line[1].x;
+    });
+    if (vertical) {
+      chart.notes.push({
+        kind: 'meaningless',
+        text: 'The printed crossing (' + text +
+            ') has no meaning: a line with both points at one frequency is vertical.'
+      });
+    } else if (!(Number.isFinite(result.fn) && result.fn > 0 && Number.isFinite(result.amplitude) &&
+                 result.amplitude > 0)) {
+      chart.notes.push({kind: 'outside', text: 'Crossing off the log axes: ' + text + '.'});
+    } else {
+      chart.crossing = {x: Math.log10(result.fn), y: Math.log10(result.amplitude), text: text};
+    }
+  }
+
+  // The drawing's layout: its size, the plot area, the note rows above it, and the mapping from
+  // log coordinates to the drawing.
+  function lay_out(chart, narrow) {
+    var width = narrow ? narrow_width : wide_width;
     var note_rows = [];
-    notes.forEach(function (note) {
-      wrap(note.text, width - 2 * note_left).forEach(function (row) {
-        note_rows.push({ kind: note.kind, text: row });
+    chart.notes.forEach(function(note) {
+      wrap(note.text, width - 2 * note_left).forEach(function(row) {
+        note_rows.push({kind: note.kind, text: row});
       });
     });
-    var plot_top = legend_height + note_height * note_rows.length + (note_rows.length ? 4 : 0);
-    var height = plot_top + plot_height + bottom_margin;
-    var px = function (log_x) {
-      return plot_left + plot_width * (log_x - box.x_min) / (box.x_max - box.x_min);
+    var top = legend_height + note_height * note_rows.length + (note_rows.length ? 8 : 0);
+    var box = {
+      x_min: chart.x_range.min,
+      x_max: chart.x_range.max,
+      y_min: chart.y_range.min,
+      y_max: chart.y_range.max
     };
-    var py = function (log_y) {
-      return plot_top + plot_height * (box.y_max - log_y) / (box.y_max - box.y_min);
+    var frame = {
+      width: width,
+      height: top + plot_height + bottom_margin,
+      left: plot_left,
+      top: top,
+      plot_width: width - plot_left - plot_right_margin,
+      plot_height: plot_height,
+      box: box,
+      note_rows: note_rows
     };
+    frame.px = function(log_x) {
+      return frame.left + frame.plot_width * (log_x - box.x_min) / (box.x_max - box.x_min);
+    };
+    frame.py = function(log_y) {
+      return frame.top + frame.plot_height * (box.y_max - log_y) / (box.y_max - box.y_min);
+    };
+    return frame;
+  }
 
-    var parts = [];
-    parts.push(element('rect', { x: 0, y: 0, width: width, height: height,
-      fill: colours.background }));
-
-    // Grid, minor lines first so the decade lines lie on top.
-    var x_ticks = axis_ticks(x_range, plot_width, 'x');
-    var y_ticks = axis_ticks(y_range, plot_height, 'y');
+  // Grid lines (minor first, so the decade lines lie on top), frame and tick labels.
+  function draw_grid(chart, frame) {
+    var axes = [
+      {name: 'x', ticks: axis_ticks(chart.x_range, frame.plot_width, 'x')},
+      {name: 'y', ticks: axis_ticks(chart.y_range, frame.plot_height, 'y')}
+    ];
     var grid = [];
     var labels = [];
-    [false, true].forEach(function (major) {
-      x_ticks.forEach(function (t) {
-        if (t.major !== major) return;
-        var x = coordinate(px(t.log));
-        grid.push(element('line', { class: 'grid x ' + (major ? 'major' : 'minor'),
-          'data-value': t.value, 'data-log': t.log, x1: x, x2: x, y1: plot_top,
-          y2: plot_top + plot_height, stroke: major ? colours.major : colours.minor }));
+    [false, true].forEach(function(major) {
+      axes.forEach(function(axis) {
+        axis.ticks.forEach(function(t) {
+          if (t.major !== major) return;
+          var at = {class: 'grid ' + axis.name + ' ' + (major ? 'major' : 'minor')};
+          at['data-value'] = t.value;
+          at['data-log'] = t.log;
+          if (axis.name === 'x') {
+            at.x1 = at.x2 = coordinate(frame.px(t.log));
+            at.y1 = frame.top;
+            at.y2 = frame.top + frame.plot_height;
+          } else {
+            at.x1 = frame.left;
+            at.x2 = frame.left + frame.plot_width;
+            at.y1 = at.y2 = coordinate(frame.py(t.log));
+          }
+          at.stroke = major ? colours.major : colours.minor;
+          grid.push(element('line', at));
+        });
       });
-      y_ticks.forEach(function (t) {
-        if (t.major !== major) return;
-        var y = coordinate(py(t.log));
-        grid.push(element('line', { class: 'grid y ' + (major ? 'major' : 'minor'),
-          'data-value': t.value, 'data-log': t.log, x1: plot_left, x2: plot_left + plot_width,
-          y1: y, y2: y, stroke: major ? colours.major : colours.minor }));
+    });
+    axes.forEach(function(axis) {
+      axis.ticks.forEach(function(t) {
+        if (!t.label) return;
+        var at = {class: 'tick ' + axis.name, 'data-value': t.value, 'data-log': t.log};
+        if (axis.name === 'x') {
+          at.x = coordinate(frame.px(t.log));
+          at.y = frame.top + frame.plot_height + 15;
+          at['text-anchor'] = 'middle';
+        } else {
+          at.x = frame.left - 6;
+          at.y = coordinate(frame.py(t.log) + 4);
+          at['text-anchor'] = 'end';
+        }
+        labels.push(element('text', at, escape_xml(t.label)));
       });
     });
-    x_ticks.forEach(function (t) {
-      if (!t.label) return;
-      labels.push(element('text', { class: 'tick x', 'data-value': t.value, 'data-log': t.log,
-        x: coordinate(px(t.log)), y: plot_top + plot_height + 15, 'text-anchor': 'middle' },
-      escape_xml(t.label)));
-    });
-    y_ticks.forEach(function (t) {
-      if (!t.label) return;
-      labels.push(element('text', { class: 'tick y', 'data-value': t.value, 'data-log': t.log,
-        x: plot_left - 6, y: coordinate(py(t.log) + 4), 'text-anchor': 'end' },
-      escape_xml(t.label)));
-    });
-    parts.push(element('g', { 'shape-rendering': 'crispEdges', 'stroke-width': 1 }, grid.join('')));
-    parts.push(element('rect', { class: 'frame', x: plot_left, y: plot_top, width: plot_width,
-      height: plot_height, fill: 'none', stroke: colours.frame, 'shape-rendering': 'crispEdges' }));
-    parts.push(element('g', { 'font-size': 11, fill: colours.tick }, labels.join('')));
+    return element('g', {'shape-rendering': 'crispEdges', 'stroke-width': 1}, grid.join('')) +
+        element('rect', {
+             class: 'frame',
+             x: frame.left,
+             y: frame.top,
+             width: frame.plot_width,
+             height: frame.plot_height,
+             fill: 'none',
+             stroke: colours.frame,
+             'shape-rendering': 'crispEdges'
+           }) +
+        element('g', {'font-size': 11, fill: colours.tick}, labels.join(''));
+  }
 
-    // Axis titles.
-    var x_title = kind === 'srs' ? 'Natural frequency fn (Hz)' : 'Frequency (Hz)';
-    var y_title = kind === 'srs' ? 'SRS (G)' : 'PSD (' + unit + ')';
-    var y_middle = coordinate(plot_top + plot_height / 2);
-    parts.push(element('g', { 'font-size': 12, fill: colours.title }, element('text', {
-      class: 'axis-title x', x: coordinate(plot_left + plot_width / 2),
-      y: plot_top + plot_height + 34, 'text-anchor': 'middle' }, escape_xml(x_title)) +
-      element('text', { class: 'axis-title y', x: 0, y: 0, 'text-anchor': 'middle',
-        transform: 'translate(15 ' + y_middle + ') rotate(-90)' }, escape_xml(y_title))));
-
-    // Legend and notes above the plot.
-    var legend = [];
-    var legend_x = plot_left + plot_width;
-    for (var l = lines.length; l >= 1; l--) {
+  // Axis titles, the legend and the notes above the plot.
+  function draw_words(chart, frame) {
+    var x_title = chart.kind === 'srs' ? 'Natural frequency fn (Hz)' : 'Frequency (Hz)';
+    var y_title = chart.kind === 'srs' ? 'SRS (G)' : 'PSD (' + chart.unit + ')';
+    var y_middle = coordinate(frame.top + frame.plot_height / 2);
+    var words = [];
+    words.push(element(
+        'text', {
+          class: 'axis-title x',
+          x: coordinate(frame.left + frame.plot_width / 2),
+          y: frame.top + frame.plot_height + 34,
+          'text-anchor': 'middle'
+        },
+        escape_xml(x_title)));
+    words.push(element(
+        'text', {
+          class: 'axis-title y',
+          x: 0,
+          y: 0,
+          'text-anchor': 'middle',
+          transform: 'translate(15 ' + y_middle + ') rotate(-90)'
+        },
+        escape_xml(y_title)));
+    var legend_x = frame.left + frame.plot_width;
+    for (var n = chart.lines.length; n >= 1; n--) {
       legend_x -= 68;
-      legend.push(element('line', { x1: legend_x, x2: legend_x + 22, y1: 13, y2: 13,
-        stroke: colours['line' + l], 'stroke-width': 2,
-        'stroke-dasharray': l === 2 ? line2_dash : null }));
-      legend.push(element('text', { x: legend_x + 27, y: 17, fill: colours.title },
-        'Line ' + l));
+      words.push(element('line', {
+        x1: legend_x,
+        x2: legend_x + 22,
+        y1: 13,
+        y2: 13,
+        stroke: colours['line' + n],
+        'stroke-width': 2,
+        'stroke-dasharray': n === 2 ? line2_dash : null
+      }));
+      words.push(element('text', {x: legend_x + 27, y: 17}, 'Line ' + n));
     }
-    parts.push(element('g', { class: 'legend', 'font-size': 12 }, legend.join('')));
-    note_rows.forEach(function (row, index) {
-      parts.push(element('text', { class: 'note ' + row.kind, x: note_left,
-        y: legend_height + note_height * index + 12, 'font-size': 12, fill: colours.note },
-      escape_xml(row.text)));
+    frame.note_rows.forEach(function(row, index) {
+      words.push(element(
+          'text', {
+            class: 'note ' + row.kind,
+            x: note_left,
+            y: legend_height + note_height * index + 12,
+            fill: colours.note
+          },
+          escape_xml(row.text)));
     });
+    return element('g', {'font-size': 12, fill: colours.title}, words.join(''));
+  }
 
-    // The lines, each across the whole plot.
+  // The lines, each across the whole plot, and the typed points: circles on line 1, squares on
+  // line 2. Everything drawn here goes into obstacles, for placing the crossing's label.
+  function draw_lines_and_points(chart, frame, obstacles) {
     var drawn = [];
-    var obstacles = [];
-    lines.forEach(function (line, index) {
+    chart.lines.forEach(function(line, index) {
       var n = index + 1;
-      var part = clip_line(line[0], line[1], box);
+      var part = clip_line(line[0], line[1], frame.box);
       if (!part) return;
+      var from = {x: frame.px(part.from.x), y: frame.py(part.from.y)};
+      var to = {x: frame.px(part.to.x), y: frame.py(part.to.y)};
       for (var step = 0; step <= 200; step++) {
         var t = step / 200;
-        obstacles.push({ x: px(part.from.x + t * (part.to.x - part.from.x)),
-          y: py(part.from.y + t * (part.to.y - part.from.y)) });
+        obstacles.push({x: from.x + t * (to.x - from.x), y: from.y + t * (to.y - from.y)});
       }
-      drawn.push(element('line', { class: 'line' + n, x1: coordinate(px(part.from.x)),
-        y1: coordinate(py(part.from.y)), x2: coordinate(px(part.to.x)),
-        y2: coordinate(py(part.to.y)), stroke: colours['line' + n], 'stroke-width': 2,
-        'stroke-dasharray': n === 2 ? line2_dash : null, 'stroke-linecap': 'round' },
-      title('Line ' + n + (result ? ', n' + n + ' = ' + printed(result, 'n' + n) : ''))));
+      var tip =
+          'Line ' + n + (chart.result ? ', n' + n + ' = ' + printed(chart.result, 'n' + n) : '');
+      drawn.push(element(
+          'line', {
+            class: 'line' + n,
+            x1: coordinate(from.x),
+            y1: coordinate(from.y),
+            x2: coordinate(to.x),
+            y2: coordinate(to.y),
+            stroke: colours['line' + n],
+            'stroke-width': 2,
+            'stroke-dasharray': n === 2 ? line2_dash : null,
+            'stroke-linecap': 'round'
+          },
+          title(tip)));
     });
-    parts.push(element('g', { fill: 'none' }, drawn.join('')));
-
-    // The typed points: circles on line 1, squares on line 2.
-    var marks = points.map(function (p) {
-      var x = px(p.x);
-      var y = py(p.y);
-      obstacles.push({ x: x, y: y });
-      var tip = title('Line ' + p.line + ', point ' + (p.index % 2 + 1) + ': ' +
-        format_g(p.frequency) + ' Hz, ' + format_g(p.amplitude) + ' ' + unit);
-      var common = { class: 'point', 'data-line': p.line, 'data-frequency': p.frequency,
-        'data-amplitude': p.amplitude, fill: colours['line' + p.line], stroke: '#ffffff',
-        'stroke-width': 1 };
+    var marks = chart.points.map(function(p) {
+      var x = frame.px(p.x);
+      var y = frame.py(p.y);
+      obstacles.push({x: x, y: y});
+      var tip = title(
+          'Line ' + p.line + ', point ' + (p.index % 2 + 1) + ': ' + format_g(p.frequency) +
+          ' Hz, ' + format_g(p.amplitude) + ' ' + chart.unit);
+      var common = {
+        class: 'point',
+        'data-line': p.line,
+        'data-frequency': p.frequency,
+        'data-amplitude': p.amplitude,
+        fill: colours['line' + p.line],
+        stroke: colours.background,
+        'stroke-width': 1
+      };
       if (p.line === 1) {
-        return element('circle', Object.assign(common, { cx: coordinate(x), cy: coordinate(y),
-          r: 4 }), tip);
+        return element(
+            'circle', Object.assign(common, {cx: coordinate(x), cy: coordinate(y), r: 4}), tip);
       }
-      return element('rect', Object.assign(common, { x: coordinate(x - 4), y: coordinate(y - 4),
-        width: 8, height: 8 }), tip);
+      return element(
+          'rect',
+          Object.assign(common, {x: coordinate(x - 4), y: coordinate(y - 4), width: 8, height: 8}),
+          tip);
     });
-    parts.push(element('g', {}, marks.join('')));
+    return element('g', {fill: 'none'}, drawn.join('')) + element('g', {}, marks.join(''));
+  }
 
-    // The crossing: a ring with its printed numbers beside it, on the side with more room.
-    if (crossing) {
-      var cx = px(crossing.x);
-      var cy = py(crossing.y);
-      var label = place_label(cx, cy, crossing.text, { left: plot_left, top: plot_top,
-        right: plot_left + plot_width, bottom: plot_top + plot_height }, obstacles);
-      parts.push(element('circle', { class: 'crossing', cx: coordinate(cx), cy: coordinate(cy),
-        r: 6, fill: 'none', stroke: colours.crossing, 'stroke-width': 2,
-        'data-frequency': result.fn, 'data-amplitude': result.amplitude },
-      title('Crossing: ' + crossing.text)));
-      parts.push(element('text', { class: 'crossing-label', x: coordinate(label.x),
-        y: coordinate(label.y), 'text-anchor': label.anchor,
-        'font-size': 12, 'font-weight': 600, fill: colours.crossing, stroke: colours.background,
-        'stroke-width': 3, 'stroke-linejoin': 'round', 'paint-order': 'stroke' },
-      escape_xml(crossing.text)));
-    }
+  // The crossing: a ring, with its printed numbers beside it where they hide nothing.
+  function draw_crossing(chart, frame, obstacles) {
+    var cx = frame.px(chart.crossing.x);
+    var cy = frame.py(chart.crossing.y);
+    var area = {
+      left: frame.left,
+      top: frame.top,
+      right: frame.left + frame.plot_width,
+      bottom: frame.top + frame.plot_height
+    };
+    var label = place_label(cx, cy, chart.crossing.text, area, obstacles);
+    return element(
+               'circle', {
+                 class: 'crossing',
+                 cx: coordinate(cx),
+                 cy: coordinate(cy),
+                 r: 6,
+                 fill: 'none',
+                 stroke: colours.crossing,
+                 'stroke-width': 2,
+                 'data-frequency': chart.result.fn,
+                 'data-amplitude': chart.result.amplitude
+               },
+               title('Crossing: ' + chart.crossing.text)) +
+        element(
+               'text', {
+                 class: 'crossing-label',
+                 x: coordinate(label.x),
+                 y: coordinate(label.y),
+                 'text-anchor': label.anchor,
+                 'font-size': 12,
+                 'font-weight': 600,
+                 fill: colours.crossing,
+                 stroke: colours.background,
+                 'stroke-width': 3,
+                 'stroke-linejoin': 'round',
+                 'paint-order': 'stroke'
+               },
+               escape_xml(chart.crossing.text));
+  }
 
-    var summary = (kind === 'srs' ? 'SRS' : 'PSD') + ' chart on log-log axes: ' +
-      (lines.length === 2 ? 'two lines' : 'line 1') +
-      (crossing ? ', crossing at ' + crossing.text : '') +
-      (notes.length ? '. ' + notes.map(function (n) { return n.text; }).join(' ') : '');
-    var svg = element('svg', {
-      xmlns: 'http://www.w3.org/2000/svg',
-      class: 'tolvamere-chart-svg',
-      viewBox: '0 0 ' + width + ' ' + height,
-      width: '100%',
-      role: 'img',
-      'aria-label': summary,
-      'font-family': font,
-      'data-kind': kind,
-      'data-plot-left': plot_left,
-      'data-plot-top': plot_top,
-      'data-plot-width': plot_width,
-      'data-plot-height': plot_height,
-      'data-log-x-min': box.x_min,
-      'data-log-x-max': box.x_max,
-      'data-log-y-min': box.y_min,
-      'data-log-y-max': box.y_max,
-    }, parts.join(''));
+  // render(state) draws the chart for the given state; render(state, { narrow: true }) draws it
+  // for a narrow container.
+  function render(state, options) {
+    var chart = read_chart(state || {});
+    if (chart.refusal !== undefined) return {svg: null, note: chart.refusal};
+    var no_chart = {svg: null, note: 'No chart: these values give no drawable chart.'};
+    var ends = [chart.x_range.min, chart.x_range.max, chart.y_range.min, chart.y_range.max];
+    if (!ends.every(Number.isFinite)) return no_chart;
 
-    // Every number above comes from finite logs and clipped lines; this is the last guard, so that a
-    // mistake shows as a refusal and never as a chart drawn from NaN.
+    var frame = lay_out(chart, Boolean(options && options.narrow));
+    var obstacles = [];
+    var body =
+        element(
+            'rect',
+            {x: 0, y: 0, width: frame.width, height: frame.height, fill: colours.background}) +
+        draw_grid(chart, frame) + draw_words(chart, frame) +
+        draw_lines_and_points(chart, frame, obstacles) +
+        (chart.crossing ? draw_crossing(chart, frame, obstacles) : '');
+
+    var notes = chart.notes.map(function(note) {
+      return note.text;
+    });
+    var summary = (chart.kind === 'srs' ? 'SRS' : 'PSD') +
+        ' chart on log-log axes: ' + (chart.lines.length === 2 ? 'two lines' : 'line 1') +
+        (chart.crossing ? ', crossing at ' + chart.crossing.text : '') + '.' +
+        (notes.length ? ' ' + notes.join(' ') : '');
+    var svg = element(
+        'svg', {
+          xmlns: 'http://www.w3.org/2000/svg',
+          class: 'tolvamere-chart-svg',
+          viewBox: '0 0 ' + frame.width + ' ' + frame.height,
+          width: '100%',
+          role: 'img',
+          'aria-label': summary,
+          'font-family': font,
+          'data-kind': chart.kind,
+          'data-plot-left': frame.left,
+          'data-plot-top': frame.top,
+          'data-plot-width': frame.plot_width,
+          'data-plot-height': frame.plot_height,
+          'data-log-x-min': frame.box.x_min,
+          'data-log-x-max': frame.box.x_max,
+          'data-log-y-min': frame.box.y_min,
+          'data-log-y-max': frame.box.y_max
+        },
+        body);
+
+    // Every number above comes from finite logs and clipped lines; this is the last guard, so that
+    // a mistake shows as a refusal and never as a chart drawn from NaN.
     if (/NaN|Infinity/.test(svg)) return no_chart;
-    return { svg: svg, note: notes.length ? notes.map(function (n) { return n.text; }).join(' ') :
-      null };
+    return {svg: svg, note: notes.length ? notes.join(' ') : null};
   }
 
   // The chart as a file of its own: fixed size instead of the page's 100% width.
   function standalone_svg(svg) {
     var view = /viewBox="0 0 (\d+) (\d+)"/.exec(svg);
-    var sized = svg.replace(' width="100%"',
-      ' width="' + view[1] + '" height="' + view[2] + '"');
+    var sized = svg.replace(' width="100%"', ' width="' + view[1] + '" height="' + view[2] + '"');
     return '<?xml version="1.0" encoding="UTF-8"?>\n' + sized + '\n';
   }
 
@@ -633,7 +790,7 @@ var tolvamere_chart = (function () {
 
     function draw() {
       last_narrow = is_narrow();
-      var drawing = render(last_state, { narrow: last_narrow });
+      var drawing = render(last_state, {narrow: last_narrow});
       current = drawing.svg;
       figure.innerHTML = drawing.svg || '';
       // With a chart its notes are inside the drawing; without one the note is the whole story.
@@ -642,9 +799,9 @@ var tolvamere_chart = (function () {
       save.hidden = !drawing.svg;
     }
 
-    save.addEventListener('click', function () {
+    save.addEventListener('click', function() {
       if (!current) return;
-      var blob = new Blob([standalone_svg(current)], { type: 'image/svg+xml' });
+      var blob = new Blob([standalone_svg(current)], {type: 'image/svg+xml'});
       var url = URL.createObjectURL(blob);
       var link = document.createElement('a');
       link.href = url;
@@ -653,23 +810,25 @@ var tolvamere_chart = (function () {
       document.body.appendChild(link);
       link.click();
       link.remove();
-      setTimeout(function () { URL.revokeObjectURL(url); }, 1000);
+      setTimeout(function() {
+        URL.revokeObjectURL(url);
+      }, 1000);
     });
 
     // The page's layout moves the chart beside or below the terminal; redraw when that crosses
     // from wide to narrow or back.
     if (typeof ResizeObserver !== 'undefined') {
-      new ResizeObserver(function () {
+      new ResizeObserver(function() {
         if (last_state && is_narrow() !== last_narrow) draw();
       }).observe(container);
     }
 
     return {
-      update: function (state) {
+      update: function(state) {
         last_state = state;
         draw();
       },
-      save_text: function () {
+      save_text: function() {
         return current ? standalone_svg(current) : null;
       },
     };

@@ -12,7 +12,7 @@ const chart = require('./chart.js');
 
 function decode(text) {
   return text.replace(/&([^;]*);/g, (whole, name) => {
-    const named = { amp: '&', lt: '<', gt: '>', quot: '"', apos: "'" };
+    const named = {amp: '&', lt: '<', gt: '>', quot: '"', apos: '\''};
     if (name in named) return named[name];
     if (/^#[0-9]+$/.test(name)) return String.fromCodePoint(Number(name.slice(1)));
     if (/^#x[0-9a-fA-F]+$/.test(name)) return String.fromCodePoint(parseInt(name.slice(2), 16));
@@ -28,7 +28,7 @@ function check_chars(text) {
 
 function parse_xml(source) {
   let s = source.replace(/^<\?xml version="1\.0"( encoding="UTF-8")?\?>\n?/, '');
-  const root = { name: '#document', attrs: {}, children: [], text: '' };
+  const root = {name: '#document', attrs: {}, children: [], text: ''};
   const stack = [root];
   let i = 0;
   while (i < s.length) {
@@ -55,7 +55,7 @@ function parse_xml(source) {
     const body = self_closing ? tag.slice(0, -1) : tag;
     const head = /^([A-Za-z_][\w.:-]*)/.exec(body);
     if (!head) throw new Error('bad tag <' + tag + '>');
-    const element = { name: head[1], attrs: {}, children: [], text: '' };
+    const element = {name: head[1], attrs: {}, children: [], text: ''};
     let rest = body.slice(head[1].length);
     const attribute = /^\s+([A-Za-z_][\w.:-]*)="([^"<]*)"/;
     let match;
@@ -98,9 +98,14 @@ function tooltip(node) {
 function axes(svg) {
   const number = (name) => Number(svg.attrs['data-' + name]);
   return {
-    left: number('plot-left'), top: number('plot-top'), width: number('plot-width'),
-    height: number('plot-height'), x_min: number('log-x-min'), x_max: number('log-x-max'),
-    y_min: number('log-y-min'), y_max: number('log-y-max'),
+    left: number('plot-left'),
+    top: number('plot-top'),
+    width: number('plot-width'),
+    height: number('plot-height'),
+    x_min: number('log-x-min'),
+    x_max: number('log-x-max'),
+    y_min: number('log-y-min'),
+    y_max: number('log-y-max'),
   };
 }
 
@@ -112,17 +117,19 @@ function position(a, frequency, amplitude) {
 }
 
 function centre(mark) {
-  if (mark.name === 'circle') return { x: Number(mark.attrs.cx), y: Number(mark.attrs.cy) };
-  return { x: Number(mark.attrs.x) + Number(mark.attrs.width) / 2,
-    y: Number(mark.attrs.y) + Number(mark.attrs.height) / 2 };
+  if (mark.name === 'circle') return {x: Number(mark.attrs.cx), y: Number(mark.attrs.cy)};
+  return {
+    x: Number(mark.attrs.x) + Number(mark.attrs.width) / 2,
+    y: Number(mark.attrs.y) + Number(mark.attrs.height) / 2
+  };
 }
 
 // ---- the cases
 
-const P = (frequency, amplitude) => ({ frequency, amplitude });
+const P = (frequency, amplitude) => ({frequency, amplitude});
 
 function outcome(n1, n2, fn, amplitude, text) {
-  return { n1, n2, parallel: false, fn, amplitude, text };
+  return {n1, n2, parallel: false, fn, amplitude, text};
 }
 
 const steep_fn = 100 * Math.pow(5, Math.log(1.01) / Math.log(10));
@@ -130,25 +137,36 @@ const steep_fn = 100 * Math.pow(5, Math.log(1.01) / Math.log(10));
 const examples = [
   {
     name: 'SRS',
-    state: { kind: 'srs', stopped: false, points: [P(10, 1), P(100, 100), P(20, 25), P(200, 25)],
-      result: outcome(2, 0, 50, 25, { n1: '2', n2: '0', fn: '50', amplitude: '25' }) },
+    state: {
+      kind: 'srs',
+      stopped: false,
+      points: [P(10, 1), P(100, 100), P(20, 25), P(200, 25)],
+      result: outcome(2, 0, 50, 25, {n1: '2', n2: '0', fn: '50', amplitude: '25'})
+    },
     tip: 'Crossing: 50 Hz, 25 G',
     point_tip: 'Line 1, point 2: 100 Hz, 100 G',
     unit: 'SRS (G)',
   },
   {
     name: 'PSD',
-    state: { kind: 'psd', stopped: false,
+    state: {
+      kind: 'psd',
+      stopped: false,
       points: [P(20, 0.01), P(80, 0.04), P(150, 0.04), P(200, 0.04)],
-      result: outcome(1, 0, 80, 0.04, { n1: '1', n2: '0', fn: '80', amplitude: '0.04' }) },
+      result: outcome(1, 0, 80, 0.04, {n1: '1', n2: '0', fn: '80', amplitude: '0.04'})
+    },
     tip: 'Crossing: 80 Hz, 0.04 G\u00b2/Hz',
     point_tip: 'Line 2, point 1: 150 Hz, 0.04 G\u00b2/Hz',
     unit: 'PSD (G\u00b2/Hz)',
   },
   {
     name: 'steep line',
-    state: { kind: 'srs', stopped: false, points: [P(100, 1), P(101, 10), P(20, 5), P(200, 5)],
-      result: outcome(231.4, 0, steep_fn, 5, { n1: '231.4', n2: '0', fn: '100.7', amplitude: '5' }) },
+    state: {
+      kind: 'srs',
+      stopped: false,
+      points: [P(100, 1), P(101, 10), P(20, 5), P(200, 5)],
+      result: outcome(231.4, 0, steep_fn, 5, {n1: '231.4', n2: '0', fn: '100.7', amplitude: '5'})
+    },
     tip: 'Crossing: 100.7 Hz, 5 G',
     point_tip: 'Line 1, point 2: 101 Hz, 10 G',
     unit: 'SRS (G)',
@@ -157,66 +175,71 @@ const examples = [
 
 for (const narrow of [false, true]) {
   for (const example of examples) {
-    test(`${example.name}${narrow ? ', narrow' : ''}: crossing, points and lines sit on the axes`, () => {
-      const drawing = chart.render(example.state, { narrow });
-      assert.equal(drawing.note, null);
-      const svg = parse_xml(drawing.svg);
-      const a = axes(svg);
-      const result = example.state.result;
+    test(
+        `${example.name}${narrow ? ', narrow' : ''}: crossing, points and lines sit on the axes`,
+        () => {
+          const drawing = chart.render(example.state, {narrow});
+          assert.equal(drawing.note, null);
+          const svg = parse_xml(drawing.svg);
+          const a = axes(svg);
+          const result = example.state.result;
 
-      // The crossing ring sits at the printed crossing within a pixel, and carries the printed
-      // numbers in its tooltip and label.
-      const crossings = by_class(svg, 'crossing');
-      assert.equal(crossings.length, 1);
-      const expected = position(a, result.fn, result.amplitude);
-      const ring = centre(crossings[0]);
-      assert.ok(Math.abs(ring.x - expected.x) < 1 && Math.abs(ring.y - expected.y) < 1,
-        JSON.stringify({ ring, expected }));
-      assert.equal(tooltip(crossings[0]), example.tip);
-      assert.equal(by_class(svg, 'crossing-label')[0].text, example.tip.slice('Crossing: '.length));
+          // The crossing ring sits at the printed crossing within a pixel, and carries the printed
+          // numbers in its tooltip and label.
+          const crossings = by_class(svg, 'crossing');
+          assert.equal(crossings.length, 1);
+          const expected = position(a, result.fn, result.amplitude);
+          const ring = centre(crossings[0]);
+          assert.ok(
+              Math.abs(ring.x - expected.x) < 1 && Math.abs(ring.y - expected.y) < 1,
+              JSON.stringify({ring, expected}));
+          assert.equal(tooltip(crossings[0]), example.tip);
+          assert.equal(
+              by_class(svg, 'crossing-label')[0].text, example.tip.slice('Crossing: '.length));
 
-      // Every typed point is marked where it belongs, with its values as a tooltip, and the range
-      // keeps it (and the crossing) off the frame.
-      const marks = by_class(svg, 'point');
-      assert.equal(marks.length, 4);
-      marks.forEach((mark, index) => {
-        const p = example.state.points[index];
-        const want = position(a, p.frequency, p.amplitude);
-        const got = centre(mark);
-        assert.ok(Math.abs(got.x - want.x) < 1 && Math.abs(got.y - want.y) < 1);
-      });
-      assert.ok(marks.map(tooltip).includes(example.point_tip), marks.map(tooltip).join(' | '));
-      for (const spot of marks.map(centre).concat([ring])) {
-        assert.ok(spot.x > a.left + 8 && spot.x < a.left + a.width - 8, 'x off the frame');
-        assert.ok(spot.y > a.top + 8 && spot.y < a.top + a.height - 8, 'y off the frame');
-      }
+          // Every typed point is marked where it belongs, with its values as a tooltip, and the
+          // range keeps it (and the crossing) off the frame.
+          const marks = by_class(svg, 'point');
+          assert.equal(marks.length, 4);
+          marks.forEach((mark, index) => {
+            const p = example.state.points[index];
+            const want = position(a, p.frequency, p.amplitude);
+            const got = centre(mark);
+            assert.ok(Math.abs(got.x - want.x) < 1 && Math.abs(got.y - want.y) < 1);
+          });
+          assert.ok(marks.map(tooltip).includes(example.point_tip), marks.map(tooltip).join(' | '));
+          for (const spot of marks.map(centre).concat([ring])) {
+            assert.ok(spot.x > a.left + 8 && spot.x < a.left + a.width - 8, 'x off the frame');
+            assert.ok(spot.y > a.top + 8 && spot.y < a.top + a.height - 8, 'y off the frame');
+          }
 
-      // A sensible range: one to four decades on each axis, with labelled decade lines.
-      for (const [lo, hi] of [[a.x_min, a.x_max], [a.y_min, a.y_max]]) {
-        assert.ok(hi - lo >= 1 && hi - lo <= 4, `${lo}..${hi}`);
-      }
-      const labels = by_class(svg, 'tick');
-      assert.ok(labels.filter((t) => has_class(t, 'x')).length >= 3);
-      assert.ok(labels.filter((t) => has_class(t, 'y')).length >= 3);
+          // A sensible range: one to four decades on each axis, with labelled decade lines.
+          for (const [lo, hi] of [[a.x_min, a.x_max], [a.y_min, a.y_max]]) {
+            assert.ok(hi - lo >= 1 && hi - lo <= 4, `${lo}..${hi}`);
+          }
+          const labels = by_class(svg, 'tick');
+          assert.ok(labels.filter((t) => has_class(t, 'x')).length >= 3);
+          assert.ok(labels.filter((t) => has_class(t, 'y')).length >= 3);
 
-      // Each line runs through its own two points and reaches the frame at both ends.
-      for (const n of [1, 2]) {
-        const line = by_class(svg, 'line' + n);
-        assert.equal(line.length, 1);
-        const [x1, y1, x2, y2] = ['x1', 'y1', 'x2', 'y2'].map((k) => Number(line[0].attrs[k]));
-        const length = Math.hypot(x2 - x1, y2 - y1);
-        for (const p of example.state.points.slice(2 * n - 2, 2 * n)) {
-          const q = position(a, p.frequency, p.amplitude);
-          const distance = Math.abs((x2 - x1) * (y1 - q.y) - (x1 - q.x) * (y2 - y1)) / length;
-          assert.ok(distance < 0.5, `line ${n} misses (${p.frequency}, ${p.amplitude})`);
-        }
-        const on_frame = (x, y) => Math.abs(x - a.left) < 0.5 || Math.abs(x - a.left - a.width) < 0.5 ||
-          Math.abs(y - a.top) < 0.5 || Math.abs(y - a.top - a.height) < 0.5;
-        assert.ok(on_frame(x1, y1) && on_frame(x2, y2), `line ${n} stops short of the frame`);
-      }
+          // Each line runs through its own two points and reaches the frame at both ends.
+          for (const n of [1, 2]) {
+            const line = by_class(svg, 'line' + n);
+            assert.equal(line.length, 1);
+            const [x1, y1, x2, y2] = ['x1', 'y1', 'x2', 'y2'].map((k) => Number(line[0].attrs[k]));
+            const length = Math.hypot(x2 - x1, y2 - y1);
+            for (const p of example.state.points.slice(2 * n - 2, 2 * n)) {
+              const q = position(a, p.frequency, p.amplitude);
+              const distance = Math.abs((x2 - x1) * (y1 - q.y) - (x1 - q.x) * (y2 - y1)) / length;
+              assert.ok(distance < 0.5, `line ${n} misses (${p.frequency}, ${p.amplitude})`);
+            }
+            const on_frame = (x, y) => Math.abs(x - a.left) < 0.5 ||
+                Math.abs(x - a.left - a.width) < 0.5 || Math.abs(y - a.top) < 0.5 ||
+                Math.abs(y - a.top - a.height) < 0.5;
+            assert.ok(on_frame(x1, y1) && on_frame(x2, y2), `line ${n} stops short of the frame`);
+          }
 
-      assert.ok(all(svg, (node) => node.text === example.unit).length === 1, 'amplitude unit');
-    });
+          assert.ok(all(svg, (node) => node.text === example.unit).length === 1, 'amplitude unit');
+        });
   }
 }
 
@@ -246,11 +269,11 @@ test('grid lines and tick labels are where their values say', () => {
 
 test('tick labels are written as an engineer writes them', () => {
   const table = [
-    [1, 0, 'x', '1'], [1, 1, 'x', '10'], [2, 2, 'x', '200'], [1, 3, 'x', '1k'],
-    [5, 3, 'x', '5k'], [1, 4, 'x', '10k'], [2, 5, 'x', '200k'], [1, 6, 'x', '1M'],
-    [1, 9, 'x', '1e9'], [5, -1, 'x', '0.5'], [1, -3, 'x', '0.001'], [1, -4, 'x', '1e-4'],
-    [1, -3, 'y', '0.001'], [2, -2, 'y', '0.02'], [5, -1, 'y', '0.5'], [1, 0, 'y', '1'],
-    [1, 3, 'y', '1000'], [2, 3, 'y', '2000'], [1, 4, 'y', '1e4'], [5, -4, 'y', '5e-4'],
+    [1, 0, 'x', '1'],         [1, 1, 'x', '10'],    [2, 2, 'x', '200'],    [1, 3, 'x', '1k'],
+    [5, 3, 'x', '5k'],        [1, 4, 'x', '10k'],   [2, 5, 'x', '200k'],   [1, 6, 'x', '1M'],
+    [1, 9, 'x', '1e9'],       [5, -1, 'x', '0.5'],  [1, -3, 'x', '0.001'], [1, -4, 'x', '1e-4'],
+    [1, -3, 'y', '0.001'],    [2, -2, 'y', '0.02'], [5, -1, 'y', '0.5'],   [1, 0, 'y', '1'],
+    [1, 3, 'y', '1000'],      [2, 3, 'y', '2000'],  [1, 4, 'y', '1e4'],    [5, -4, 'y', '5e-4'],
     [1, -300, 'y', '1e-300'],
   ];
   for (const [m, k, axis, text] of table) assert.equal(chart.format_tick(m, k, axis), text);
@@ -258,17 +281,31 @@ test('tick labels are written as an engineer writes them', () => {
 
 test('values the terminal did not print are written as "%.4g" writes them', () => {
   const table = [
-    [50, '50'], [0.04, '0.04'], [100.698, '100.7'], [101, '101'], [1e-200, '1e-200'],
-    [123456, '1.235e+05'], [0.0001, '0.0001'], [0.00001234, '1.234e-05'], [9999.5, '1e+04'],
-    [-2.5, '-2.5'], [NaN, 'nan'], [Infinity, 'inf'], [-Infinity, '-inf'], [0, '0'],
+    [50, '50'],
+    [0.04, '0.04'],
+    [100.698, '100.7'],
+    [101, '101'],
+    [1e-200, '1e-200'],
+    [123456, '1.235e+05'],
+    [0.0001, '0.0001'],
+    [0.00001234, '1.234e-05'],
+    [9999.5, '1e+04'],
+    [-2.5, '-2.5'],
+    [NaN, 'nan'],
+    [Infinity, 'inf'],
+    [-Infinity, '-inf'],
+    [0, '0'],
   ];
   for (const [value, text] of table) assert.equal(chart.format_g(value), text, String(value));
 });
 
 test('parallel lines: both lines, no crossing, a note with both slopes', () => {
-  const drawing = chart.render({ kind: 'srs', stopped: false,
+  const drawing = chart.render({
+    kind: 'srs',
+    stopped: false,
     points: [P(10, 1), P(100, 10), P(20, 5), P(200, 50)],
-    result: { n1: 1, n2: 1, parallel: true, fn: 0, amplitude: 0, text: { n1: '1', n2: '1' } } });
+    result: {n1: 1, n2: 1, parallel: true, fn: 0, amplitude: 0, text: {n1: '1', n2: '1'}}
+  });
   const svg = parse_xml(drawing.svg);
   assert.equal(by_class(svg, 'line1').length, 1);
   assert.equal(by_class(svg, 'line2').length, 1);
@@ -284,18 +321,19 @@ test('input that cannot sit on log axes gives a one-line note and no chart', () 
   const good = [P(10, 1), P(100, 100), P(20, 25), P(200, 25)];
   const with_point = (index, point) => good.map((p, i) => (i === index ? point : p));
   const table = [
-    [{ points: with_point(0, P(0, 1)) }, /frequency of line 1, first point is 0/],
-    [{ points: with_point(3, P(200, -25)) }, /amplitude of line 2, second point is -25/],
-    [{ points: with_point(1, P(NaN, 100)) }, /frequency of line 1, second point is not a number/],
-    [{ points: with_point(2, P(20, Infinity)) }, /amplitude of line 2, first point is infinite/],
-    [{ points: with_point(2, P(-Infinity, 25)) }, /frequency of line 2, first point is infinite/],
-    [{ points: with_point(0, P(undefined, 1)) }, /not a number/],
-    [{ points: [P(0, 0)] }, /frequency of line 1, first point is 0/],
-    [{ points: [], stopped: true }, /reading stopped/],
-    [{ points: good, stopped: true }, /reading stopped/],
+    [{points: with_point(0, P(0, 1))}, /frequency of line 1, first point is 0/],
+    [{points: with_point(3, P(200, -25))}, /amplitude of line 2, second point is -25/],
+    [{points: with_point(1, P(NaN, 100))}, /frequency of line 1, second point is not a number/],
+    [{points: with_point(2, P(20, Infinity))}, /amplitude of line 2, first point is infinite/],
+    [{points: with_point(2, P(-Infinity, 25))}, /frequency of line 2, first point is infinite/],
+    [{points: with_point(0, P(undefined, 1))}, /not a number/],
+    [{points: [P(0, 0)]}, /frequency of line 1, first point is 0/],
+    [{points: [], stopped: true}, /reading stopped/],
+    [{points: good, stopped: true}, /reading stopped/],
   ];
   for (const [change, reason] of table) {
-    const drawing = chart.render(Object.assign({ kind: 'srs', stopped: false, result: null }, change));
+    const drawing =
+        chart.render(Object.assign({kind: 'srs', stopped: false, result: null}, change));
     assert.equal(drawing.svg, null);
     assert.match(drawing.note, reason);
     assert.match(drawing.note, /^No chart: [^\n]+$/);
@@ -308,22 +346,25 @@ test('the chart grows as the values come in', () => {
   const count = (drawing, name) => by_class(parse_xml(drawing.svg), name).length;
 
   for (const n of [0, 1]) {
-    assert.deepEqual(chart.render({ kind: 'srs', stopped: false, points: points.slice(0, n),
-      result: null }), { svg: null, note: null });
+    assert.deepEqual(
+        chart.render({kind: 'srs', stopped: false, points: points.slice(0, n), result: null}),
+        {svg: null, note: null});
   }
-  const two = chart.render({ kind: 'srs', stopped: false, points: points.slice(0, 2), result: null });
+  const two = chart.render({kind: 'srs', stopped: false, points: points.slice(0, 2), result: null});
   assert.deepEqual([count(two, 'line1'), count(two, 'line2'), count(two, 'point')], [1, 0, 2]);
-  const three = chart.render({ kind: 'srs', stopped: false, points: points.slice(0, 3), result: null });
-  assert.deepEqual([count(three, 'line1'), count(three, 'line2'), count(three, 'point')], [1, 0, 3]);
-  const four = chart.render({ kind: 'srs', stopped: false, points, result: null });
+  const three =
+      chart.render({kind: 'srs', stopped: false, points: points.slice(0, 3), result: null});
+  assert.deepEqual(
+      [count(three, 'line1'), count(three, 'line2'), count(three, 'point')], [1, 0, 3]);
+  const four = chart.render({kind: 'srs', stopped: false, points, result: null});
   assert.deepEqual([count(four, 'line2'), count(four, 'crossing')], [1, 0]);
-  const done = chart.render({ kind: 'srs', stopped: false, points, result });
+  const done = chart.render({kind: 'srs', stopped: false, points, result});
   assert.equal(count(done, 'crossing'), 1);
 });
 
 test('points close together still get a decade-wide range with labels', () => {
-  const drawing = chart.render({ kind: 'srs', stopped: false, points: [P(100, 1), P(101, 1.05)],
-    result: null });
+  const drawing =
+      chart.render({kind: 'srs', stopped: false, points: [P(100, 1), P(101, 1.05)], result: null});
   const svg = parse_xml(drawing.svg);
   const a = axes(svg);
   assert.ok(a.x_max - a.x_min >= 1 && a.y_max - a.y_min >= 1);
@@ -333,17 +374,26 @@ test('points close together still get a decade-wide range with labels', () => {
 
 test('a crossing far from the points is named in a note, a near one widens the range', () => {
   const points = [P(10, 1), P(100, 10), P(20, 5), P(200, 50.01)];
-  const far = chart.render({ kind: 'psd', stopped: false, points,
-    result: outcome(1, 1.0001, 1e-200, 3e5, { n1: '1', n2: '1', fn: '1e-200', amplitude: '3e+05' }) });
+  const far = chart.render({
+    kind: 'psd',
+    stopped: false,
+    points,
+    result: outcome(1, 1.0001, 1e-200, 3e5, {n1: '1', n2: '1', fn: '1e-200', amplitude: '3e+05'})
+  });
   const svg = parse_xml(far.svg);
   assert.equal(by_class(svg, 'crossing').length, 0);
-  assert.match(by_class(svg, 'outside').map((n) => n.text).join(' '), /1e-200 Hz.*outside/);
+  assert.match(
+      by_class(svg, 'outside').map((n) => n.text).join(' '),
+      /outside the drawn range: 1e-200 Hz, 3e\+05 G\u00b2\/Hz/);
   const a = axes(svg);
   assert.ok(a.x_max - a.x_min < 4 && a.y_max - a.y_min < 4);
 
-  const near = chart.render({ kind: 'srs', stopped: false,
+  const near = chart.render({
+    kind: 'srs',
+    stopped: false,
     points: [P(10, 1), P(100, 100), P(20, 4e-4), P(200, 4e-4)],
-    result: outcome(2, 0, 0.2, 4e-4, { n1: '2', n2: '0', fn: '0.2', amplitude: '0.0004' }) });
+    result: outcome(2, 0, 0.2, 4e-4, {n1: '2', n2: '0', fn: '0.2', amplitude: '0.0004'})
+  });
   const near_svg = parse_xml(near.svg);
   const b = axes(near_svg);
   const ring = centre(by_class(near_svg, 'crossing')[0]);
@@ -355,9 +405,12 @@ test('a crossing far from the points is named in a note, a near one widens the r
 
 test('lines without a usable slope: no made-up crossing', () => {
   // Both points of line 1 at one frequency: a vertical line, whose printed crossing means nothing.
-  const vertical = chart.render({ kind: 'srs', stopped: false,
+  const vertical = chart.render({
+    kind: 'srs',
+    stopped: false,
     points: [P(50, 1), P(50, 100), P(20, 25), P(200, 25)],
-    result: outcome(Infinity, 0, 1, 1, { n1: 'inf', n2: '0', fn: '1', amplitude: '1' }) });
+    result: outcome(Infinity, 0, 1, 1, {n1: 'inf', n2: '0', fn: '1', amplitude: '1'})
+  });
   const svg = parse_xml(vertical.svg);
   assert.equal(by_class(svg, 'crossing').length, 0);
   assert.equal(by_class(svg, 'meaningless').length >= 1, true);
@@ -365,10 +418,12 @@ test('lines without a usable slope: no made-up crossing', () => {
   assert.equal(line.attrs.x1, line.attrs.x2);
 
   // Two equal points: no line 1 to draw, and the run reports the lines parallel.
-  const same = chart.render({ kind: 'psd', stopped: false,
+  const same = chart.render({
+    kind: 'psd',
+    stopped: false,
     points: [P(50, 1), P(50, 1), P(20, 25), P(200, 25)],
-    result: { n1: NaN, n2: 0, parallel: true, fn: 0, amplitude: 0,
-      text: { n1: '-nan', n2: '0' } } });
+    result: {n1: NaN, n2: 0, parallel: true, fn: 0, amplitude: 0, text: {n1: '-nan', n2: '0'}}
+  });
   const same_svg = parse_xml(same.svg);
   assert.equal(by_class(same_svg, 'line1').length, 0);
   assert.equal(by_class(same_svg, 'line2').length, 1);
@@ -406,11 +461,16 @@ test('no chart is ever drawn from NaN or infinity, and every chart is well-forme
     }
     const value = () => pick([wild(), random() * 10, -random() * 10]);
     const result = count === 4 && random() < 0.8 ? {
-      n1: value(), n2: value(), parallel: random() < 0.3, fn: wild(), amplitude: wild(),
-      text: random() < 0.5 ? { n1: '1', n2: '2', fn: '3', amplitude: '4' } : {},
-    } : null;
-    const state = { kind: pick(['srs', 'psd']), stopped: random() < 0.05, points, result };
-    const drawing = chart.render(state, { narrow: random() < 0.5 });
+      n1: value(),
+      n2: value(),
+      parallel: random() < 0.3,
+      fn: wild(),
+      amplitude: wild(),
+      text: random() < 0.5 ? {n1: '1', n2: '2', fn: '3', amplitude: '4'} : {},
+    } :
+                                                   null;
+    const state = {kind: pick(['srs', 'psd']), stopped: random() < 0.05, points, result};
+    const drawing = chart.render(state, {narrow: random() < 0.5});
     if (drawing.svg === null) continue;
     drawn++;
     assert.doesNotMatch(drawing.svg, /NaN|Infinity/, JSON.stringify(state));
