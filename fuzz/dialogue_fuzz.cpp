@@ -81,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   if (input == nullptr || output == nullptr) {
     std::abort();
   }
-  hold_dialogue(input, output);
+  hold_dialogue(file_source(input), output);
   std::fclose(output);
   std::fclose(input);
   bool ok = well_formed(std::string_view(written, written_size));

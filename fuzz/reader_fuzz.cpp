@@ -108,7 +108,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   if (file == nullptr) {
     std::abort();
   }
-  typed_input input{file};
+  typed_input input{file_source(file)};
   model_reader model{std::string(reinterpret_cast<const char*>(data), size), 0};
 
   int32_t kind = 0;

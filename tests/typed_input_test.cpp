@@ -77,7 +77,7 @@ TEST_P(reading, takes_the_longest_number_or_nothing) {
   ASSERT_NE(file, nullptr);
   std::fputs(c.text.c_str(), file);
   std::rewind(file);
-  typed_input input{file};
+  typed_input input{file_source(file)};
 
   for (std::size_t i = 0; i < c.reads.size(); ++i) {
     std::optional<double> got;

@@ -26,6 +26,28 @@ struct dialogue_record {
   intersection_result result;
 };
 
+// The observer and what it has been told so far.
+struct progress_report {
+  dialogue_observer observer;
+  dialogue_progress progress;
+};
+
+void tell(const progress_report& report) {
+  if (report.observer.notify != nullptr) {
+    report.observer.notify(report.progress, report.observer.context);
+  }
+}
+
+// Counts a coordinate read in full, or notes that reading stopped.
+void tell_coordinate(progress_report& report, bool read_in_full, spectrum_point point) {
+  if (read_in_full && !report.progress.stopped) {
+    report.progress.points[report.progress.point_count++] = point;
+  } else {
+    report.progress.stopped = true;
+  }
+  tell(report);
+}
+
 // Writes a prompt and makes sure it is out before the read that follows it.
 void prompt(std::FILE* output, const char* text) {
   std::fputs(text, output);
@@ -33,18 +55,17 @@ void prompt(std::FILE* output, const char* text) {
 }
 
 // A frequency, then an amplitude; the amplitude is not read when the
-// frequency fails, as a "%lf %lf" read stops at its first failure.
-void read_coordinate(typed_input& input, spectrum_point& point) {
-  if (read_decimal(input, point.frequency)) {
-    read_decimal(input, point.amplitude);
-  }
+// frequency fails, as a "%lf %lf" read stops at its first failure. Returns
+// whether both were read.
+bool read_coordinate(typed_input& input, spectrum_point& point) {
+  return read_decimal(input, point.frequency) && read_decimal(input, point.amplitude);
 }
 
-void read_line(typed_input& input, std::FILE* output, log_line& line) {
+void read_line(typed_input& input, std::FILE* output, log_line& line, progress_report& report) {
   prompt(output, "\n\n Enter the first coordinate: \n");
-  read_coordinate(input, line.first);
+  tell_coordinate(report, read_coordinate(input, line.first), line.first);
   prompt(output, "\n\n Enter the second coordinate: \n");
-  read_coordinate(input, line.second);
+  tell_coordinate(report, read_coordinate(input, line.second), line.second);
 }
 
 void write_outcome(std::FILE* output, spectrum_kind kind, intersection_result result) {
@@ -61,34 +82,42 @@ void write_outcome(std::FILE* output, spectrum_kind kind, intersection_result re
 
 }  // namespace
 
-void hold_dialogue(std::FILE* input_file, std::FILE* output) {
+void hold_dialogue(char_source input_source, std::FILE* output, dialogue_observer observer) {
   dialogue_record record{};
-  typed_input input{input_file};
+  typed_input input{input_source};
+  progress_report report{observer, {}};
 
   std::fputs("\n\n\n\n tolvamere, ver 1.0,  November 28, 2007 ", output);
   std::fputs("\n\n by Ostrevane ", output);
   std::fputs("\n Email: ostrevane@example.com \n", output);
   prompt(output, "\n Select function:  1=SRS  2=PSD \n");
-  read_whole_number(input, record.kind_number);
+  report.progress.stopped = !read_whole_number(input, record.kind_number);
   spectrum_kind kind = record.kind_number == 1 ? spectrum_kind::srs : spectrum_kind::psd;
+  report.progress.srs = kind == spectrum_kind::srs;
+  tell(report);
 
   std::fputs(kind == spectrum_kind::srs ? "\n  fn(Hz) SRS(G)  \n" : "\n  freq(Hz) PSD(G^2/Hz)  \n",
              output);
   std::fputs("\n (use tab or space between the entries)\n", output);
   std::fputs("\n *** line 1 *** ", output);
-  read_line(input, output, record.line1);
+  read_line(input, output, record.line1, report);
   std::fputs("\n\n *** line 2 *** ", output);
-  read_line(input, output, record.line2);
+  read_line(input, output, record.line2, report);
 
   record.result = tolvamere::intersect_log_lines(record.line1, record.line2);
   write_outcome(output, kind, record.result);
+  report.progress.finished = true;
+  report.progress.result = record.result;
+  tell(report);
   prompt(output, "\n\n Press any key to exit.\n");
 }
 
-void run_dialogue() {
+void run_dialogue(char_source input, std::FILE* output, dialogue_observer observer) {
   prepare_standard_output();
-  hold_dialogue(stdin, stdout);
+  hold_dialogue(input, output, observer);
   wait_for_key();
   // exit flushes every stream before the process ends.
   std::exit(1);
 }
+
+void run_dialogue() { run_dialogue(file_source(stdin), stdout); }

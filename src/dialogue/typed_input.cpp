@@ -9,6 +9,8 @@
 
 namespace {
 
+int next_file_char(void* file) { return std::fgetc(static_cast<std::FILE*>(file)); }
+
 int next_char(typed_input& input) {
   if (input.pushed_back_count > 0) {
     return input.pushed_back[--input.pushed_back_count];
@@ -16,11 +18,13 @@ int next_char(typed_input& input) {
   if (input.ended) {
     return EOF;
   }
-  int c = std::fgetc(input.file);
+  int c = input.source.next(input.source.context);
   // An error ends reading as end of input does. Neither is asked again, so a
   // terminal's end-of-file key is not waited for anew at every prompt.
   if (c == EOF) {
     input.ended = true;
+  } else {
+    ++input.taken;
   }
   return c;
 }
@@ -144,6 +148,8 @@ double to_double(const decimal_digits& number, bool negative) {
 
 }  // namespace
 
+char_source file_source(std::FILE* file) { return char_source{next_file_char, file}; }
+
 bool read_whole_number(typed_input& input, int32_t& value) {
   skip_space(input);
   int64_t number = 0;
@@ -201,6 +207,4 @@ bool read_decimal(typed_input& input, double& value) {
   return true;
 }
 
-long characters_taken(const typed_input& input) {
-  return std::ftell(input.file) - input.pushed_back_count;
-}
+long characters_taken(const typed_input& input) { return input.taken - input.pushed_back_count; }

@@ -7,14 +7,26 @@
 #include <cstdint>
 #include <cstdio>
 
-// A text stream with a few characters of look-ahead. Start it as
-// typed_input{file}; it never closes the file. Once the file reports end of
-// input or an error, it is not asked again.
+// Where typed characters come from: `next(context)` returns the next one as
+// an unsigned char value, or EOF at the end of input or on an error. A
+// standard stream is one such source; the browser's typed lines are another.
+struct char_source {
+  int (*next)(void* context) = nullptr;
+  void* context = nullptr;
+};
+
+// The characters of `file`, read with fgetc. Never closes the file.
+char_source file_source(std::FILE* file);
+
+// A source with a few characters of look-ahead. Start it as
+// typed_input{file_source(file)}. Once the source reports end of input or an
+// error, it is not asked again.
 struct typed_input {
-  std::FILE* file = nullptr;
+  char_source source;
   int pushed_back[3] = {};
   int pushed_back_count = 0;
   bool ended = false;
+  long taken = 0;
 };
 
 // Skips white space, then converts the longest whole number at the reading
@@ -32,6 +44,6 @@ bool read_whole_number(typed_input& input, int32_t& value);
 // memory however many digits are typed.
 bool read_decimal(typed_input& input, double& value);
 
-// For a file that can tell its position (not a pipe or a terminal): returns
-// how many characters the reads have taken from it, white space included.
+// Returns how many characters the reads have taken from the source, white
+// space included; characters looked at and given back do not count.
 long characters_taken(const typed_input& input);

@@ -1,0 +1,389 @@
+// The page in headless Chromium, opened from file:// and driven as a user
+// drives it: typing prompt by prompt, pasting, editing, Ctrl+D, the key wait.
+// What the program writes is compared byte for byte with the native
+// program's output on the same input.
+// node browser_test.cjs PAGE NODE_MODULES NATIVE_PROGRAM GROUP
+'use strict';
+const assert = require('assert/strict');
+const child_process = require('child_process');
+const fs = require('fs');
+const path = require('path');
+const url = require('url');
+
+const [page_file, node_modules, native_program, group] = process.argv.slice(2);
+const {chromium} = require(path.join(node_modules, 'playwright-core'));
+
+// The native program on `input`, in a session of its own so that it can never
+// reach a terminal; it then skips the key wait. Returns what it wrote, one
+// character a byte.
+function native_output(input) {
+  const run = child_process.spawnSync(native_program, [], {
+    input: Buffer.from(input, 'latin1'),
+    detached: true,
+    timeout: 10000,
+  });
+  assert.equal(run.status, 1, `native exit status on ${JSON.stringify(input)}`);
+  return run.stdout.toString('latin1');
+}
+
+const banner_prompt = ' Select function:  1=SRS  2=PSD \n';
+const key_prompt = ' Press any key to exit.\n';
+
+// One page, as a user opens it.
+async function open_page(browser) {
+  const context = await browser.newContext({viewport: {width: 1100, height: 800}});
+  const page = await context.newPage();
+  const errors = [];
+  page.on('pageerror', (error) => errors.push(error));
+  await page.goto(url.pathToFileURL(page_file).href);
+  await page.waitForFunction(() => typeof tolvamere_page !== 'undefined');
+  await page.locator('#terminal textarea').focus();
+  const session = {
+    page,
+    errors,
+    transcript: () => page.evaluate(() => tolvamere_page.transcript),
+    // Waits until the program has written `text` `count` times in all.
+    written: (text, count = 1) => page.waitForFunction(
+        ([t, n]) => tolvamere_page.transcript.split(t).length > n, [text, count],
+        {timeout: 10000}),
+    // The terminal's rows as the DOM renderer shows them, trailing blanks cut.
+    screen: () => page.evaluate(
+        () => [...document.querySelectorAll('#terminal .xterm-rows > div')].map(
+            (row) => row.textContent.replace(/\u00a0/g, ' ').trimEnd())),
+    type: (text) => page.keyboard.type(text),
+    press: (key) => page.keyboard.press(key),
+    // A paste as the browser delivers one from the clipboard.
+    paste: (text) => page.evaluate((t) => {
+      const data = new DataTransfer();
+      data.setData('text/plain', t);
+      document.querySelector('#terminal textarea')
+          .dispatchEvent(new ClipboardEvent(
+              'paste', {clipboardData: data, bubbles: true, cancelable: true}));
+    }, text),
+    close: () => context.close(),
+  };
+  await session.written(banner_prompt);
+  return session;
+}
+
+// The end of every run: the key prompt, a wait that nothing but a fresh key
+// ends (whatever was typed ahead), the key not echoed, and the exit status
+// shown outside the terminal.
+async function finish(session, key = 'x') {
+  await session.written(key_prompt);
+  await session.page.waitForTimeout(200);
+  assert.equal(await session.page.evaluate(() => tolvamere_page.exit_status), null,
+               'the key wait ended without a key');
+  assert.equal(await session.page.isHidden('#status'), true);
+  const rows_before = await session.screen();
+  await session.press(key);
+  await session.page.waitForSelector('#status:not([hidden])', {timeout: 5000});
+  const status = await session.page.textContent('#status .message');
+  assert.match(status, /ended with exit status 1\b/);
+  assert.deepEqual(await session.screen(), rows_before, 'the key changed the screen');
+  assert.deepEqual(session.errors, []);
+}
+
+// Types `lines` one at a time, each after its prompt has appeared.
+function type_at_prompts(session, lines) {
+  return type_at_prompts_from(session, lines, 0);
+}
+
+// The same from the prompt for lines[first] on.
+async function type_at_prompts_from(session, lines, first) {
+  const prompts = [banner_prompt, ' Enter the first coordinate: \n',
+                   ' Enter the second coordinate: \n', ' Enter the first coordinate: \n',
+                   ' Enter the second coordinate: \n'];
+  for (let i = first; i < lines.length; ++i) {
+    const count = prompts.slice(0, i + 1).filter((p) => p === prompts[i]).length;
+    await session.written(prompts[i], count);
+    await session.type(lines[i]);
+    await session.press('Enter');
+  }
+}
+
+// The crossing marker sits, within a pixel on the screen, where the printed
+// crossing lies on the axes: the axes are read back from the drawn grid lines
+// and their values, not from the chart's own numbers.
+async function crossing_on_axes(session, fn, amplitude, name) {
+  const drawn = await session.page.evaluate(() => {
+    const centre = (e) => {
+      const r = e.getBoundingClientRect();
+      return {x: r.left + r.width / 2, y: r.top + r.height / 2};
+    };
+    const grid = (axis) => [...document.querySelectorAll(`#chart svg line.grid.${axis}`)].map(
+        (e) => ({log: Number(e.dataset.log), at: centre(e)[axis]}));
+    return {x: grid('x'), y: grid('y'),
+            crossing: centre(document.querySelector('#chart svg circle.crossing'))};
+  });
+  for (const [axis, value] of [['x', fn], ['y', amplitude]]) {
+    const lines = drawn[axis].sort((a, b) => a.log - b.log);
+    assert.ok(lines.length >= 2, `${name}: fewer than two ${axis} grid lines`);
+    const low = lines[0];
+    const high = lines[lines.length - 1];
+    const fraction = (Math.log10(value) - low.log) / (high.log - low.log);
+    const expected = low.at + fraction * (high.at - low.at);
+    const off = Math.abs(drawn.crossing[axis] - expected);
+    assert.ok(off <= 1, `${name}: the crossing is ${off.toFixed(2)} px off on ${axis}`);
+  }
+}
+
+// The same program on the same bytes: the page's transcript must be the
+// native output exactly.
+async function same_as_native(session, input) {
+  await session.written(key_prompt);
+  assert.equal(await session.transcript(), native_output(input),
+               `output differs from the native program's on ${JSON.stringify(input)}`);
+}
+
+const examples = [
+  {name: 'SRS', lines: ['1', '10 1', '100 100', '20 25', '200 25'],
+   outcome: ' Intersection at:       50 Hz        25 G'},
+  {name: 'PSD', lines: ['2', '20 0.01', '80 0.04', '150 0.04', '200 0.04'],
+   outcome: ' Intersection at:       80 Hz      0.04 G^2/Hz'},
+  {name: 'steep line', lines: ['1', '100 1', '101 10', '20 5', '200 5'],
+   outcome: ' Intersection at:    100.7 Hz         5 G'},
+];
+
+const groups = {
+  async examples(browser) {
+    for (const example of examples) {
+      const session = await open_page(browser);
+      await type_at_prompts(session, example.lines);
+      await same_as_native(session, example.lines.join('\n') + '\n');
+      const screen = await session.screen();
+      assert.ok(screen.includes(example.outcome), `${example.name}: ${screen.join('\n')}`);
+      // Each typed line is echoed on the row below its prompt.
+      for (const line of example.lines.slice(1)) {
+        assert.ok(screen.includes(line), `${example.name}: "${line}" not echoed`);
+      }
+      await finish(session);
+      await session.close();
+    }
+  },
+
+  async paste_ahead(browser) {
+    // The whole session on one line, words after it: the words stay typed
+    // ahead, and the key wait throws them away rather than end on them.
+    const session = await open_page(browser);
+    await session.paste('1 10 1 100 100 20 25 200 25 and some words\n');
+    await same_as_native(session, '1 10 1 100 100 20 25 200 25 and some words\n');
+    assert.ok((await session.screen()).includes(' Intersection at:       50 Hz        25 G'));
+    await finish(session, 'Enter');
+    await session.close();
+
+    // Several lines pasted at once arrive as lines typed ahead.
+    const lines = await open_page(browser);
+    await lines.paste('2\n20 0.01\n80 0.04\n150 0.04\n200 0.04\n');
+    await same_as_native(lines, '2\n20 0.01\n80 0.04\n150 0.04\n200 0.04\n');
+    await finish(lines);
+    await lines.close();
+  },
+
+  async editing(browser) {
+    // Backspace takes back what the program never sees; Tab is a character.
+    const session = await open_page(browser);
+    await session.type('3');
+    await session.press('Backspace');
+    await session.type('1');
+    await session.press('Enter');
+    await session.written(' Enter the first coordinate: \n');
+    const kind_screen = await session.screen();
+    assert.ok(kind_screen.includes('1'), kind_screen.join('\n'));
+    assert.ok(!kind_screen.some((row) => row.startsWith('3')), 'the erased 3 is still shown');
+    await session.type('10\t19');
+    await session.press('Backspace');
+    await session.press('Enter');
+    await session.written(' Enter the second coordinate: \n');
+    await session.type('100\t\t100\n20\t25\n200 \t 25\n');
+    await same_as_native(session, '1\n10\t1\n100\t\t100\n20\t25\n200 \t 25\n');
+    // A Tab is shown as blanks up to the next multiple of 8 columns.
+    const screen = await session.screen();
+    assert.ok(screen.includes('10      1'), screen.join('\n'));
+    assert.ok(screen.includes('100             100'), screen.join('\n'));
+    await finish(session);
+    await session.close();
+  },
+
+  async letters_at_kind(browser) {
+    const session = await open_page(browser);
+    await type_at_prompts(session, ['abc']);
+    // The failed read consumes nothing: every later read stops on the same
+    // letters, so the run goes through to the outcome on its own.
+    await same_as_native(session, 'abc\n');
+    assert.ok((await session.transcript()).includes('freq(Hz) PSD(G^2/Hz)'));
+    await finish(session);
+    await session.close();
+  },
+
+  async end_of_input(browser) {
+    const session = await open_page(browser);
+    await session.press('Control+D');
+    await same_as_native(session, '');
+    await finish(session);
+    await session.close();
+
+    // Ctrl+D on a line that has text hands the text in without a line end.
+    const partial = await open_page(browser);
+    await partial.type('1 10 1 100 100 20 25 200 2');
+    await partial.press('Control+D');
+    await partial.press('Control+D');
+    await same_as_native(partial, '1 10 1 100 100 20 25 200 2');
+    await finish(partial);
+    await partial.close();
+  },
+
+  async chart(browser) {
+    for (const example of examples) {
+      const session = await open_page(browser);
+      // Line 1 is drawn once its two points are in, before line 2 is typed.
+      await type_at_prompts(session, example.lines.slice(0, 3));
+      await session.written(' Enter the first coordinate: \n', 2);
+      await session.page.waitForSelector('#chart svg line.line1');
+      assert.equal(await session.page.locator('#chart svg line.line2').count(), 0);
+      assert.equal(await session.page.locator('#chart svg circle.crossing').count(), 0);
+      await type_at_prompts_from(session, example.lines, 3);
+      await session.written(key_prompt);
+      await session.page.waitForSelector('#chart svg circle.crossing');
+      const printed = /Intersection at: +(\S+) Hz +(\S+) /.exec(await session.transcript());
+      const [, fn, amplitude] = printed;
+      await crossing_on_axes(session, Number(fn), Number(amplitude), example.name);
+      // Every marked point says in its tooltip what was typed or printed.
+      const titles = await session.page.$$eval(
+          '#chart svg .point > title, #chart svg circle.crossing > title',
+          (elements) => elements.map((e) => e.textContent));
+      const expected = example.lines.slice(1).map((line) => {
+        const [frequency, value] = line.split(' ');
+        return `${frequency} Hz, ${value} `;
+      });
+      expected.push(`${fn} Hz, ${amplitude} `);
+      assert.equal(titles.length, expected.length, titles.join(' | '));
+      for (const [i, title] of titles.entries()) {
+        assert.ok(title.includes(expected[i]), `${example.name}: "${title}" lacks ${expected[i]}`);
+      }
+      await finish(session);
+      await session.close();
+    }
+
+    // Parallel lines: both drawn, no crossing, and a note with the slopes.
+    const parallel = await open_page(browser);
+    await parallel.paste('1\n10 1\n100 10\n20 5\n200 50\n');
+    await parallel.written(key_prompt);
+    await parallel.page.waitForSelector('#chart svg line.line2');
+    assert.equal(await parallel.page.locator('#chart svg line.line1').count(), 1);
+    assert.equal(await parallel.page.locator('#chart svg circle.crossing').count(), 0);
+    const note = await parallel.page.textContent('#chart svg text.note.parallel');
+    assert.match(note, /parallel/i);
+    assert.match(note, /n1 = 1\b.*n2 = 1\b/);
+
+    // Saving gives a well-formed SVG file.
+    const [download] = await Promise.all([
+      parallel.page.waitForEvent('download'),
+      parallel.page.click('#chart button.tolvamere-chart-save'),
+    ]);
+    assert.match(download.suggestedFilename(), /\.svg$/);
+    const saved = fs.readFileSync(await download.path(), 'utf8');
+    const parsed = await parallel.page.evaluate((text) => {
+      const document = new DOMParser().parseFromString(text, 'image/svg+xml');
+      return {
+        error: document.getElementsByTagName('parsererror').length > 0,
+        root: document.documentElement.localName,
+        namespace: document.documentElement.namespaceURI,
+        lines: document.querySelectorAll('line.line1, line.line2').length,
+      };
+    }, saved);
+    const svg_namespace = 'http://www.w3.org/2000/svg';
+    assert.deepEqual(parsed, {error: false, root: 'svg', namespace: svg_namespace, lines: 2});
+    // The button has the focus now; the key goes to the terminal once it is clicked.
+    await parallel.page.click('#terminal');
+    await finish(parallel);
+    await parallel.close();
+
+    // Letters at the kind prompt: reading stops, and there is no chart.
+    const letters = await open_page(browser);
+    await type_at_prompts(letters, ['abc']);
+    await letters.written(key_prompt);
+    await letters.page.waitForSelector('#chart .tolvamere-chart-refusal:not([hidden])');
+    assert.equal(await letters.page.locator('#chart svg').count(), 0);
+    await finish(letters);
+    await letters.close();
+  },
+
+  // Forty inputs in two halves, so that each half stays well inside its
+  // timeout.
+  generated_1: (browser) => compare_generated(browser, generated_inputs(40).slice(0, 20)),
+  generated_2: (browser) => compare_generated(browser, generated_inputs(40).slice(20)),
+};
+
+async function compare_generated(browser, inputs) {
+  for (const input of inputs) {
+    const session = await open_page(browser);
+    await session.paste(input);
+    // Ctrl+D while the program still waits for a line: it hands in a last
+    // line that has no line end, and then ends the input.
+    for (;;) {
+      await session.page.waitForFunction(() => tolvamere_page.waiting() !== null);
+      if (await session.page.evaluate(() => tolvamere_page.waiting()) !== 'line') {
+        break;
+      }
+      await session.press('Control+D');
+    }
+    await same_as_native(session, input);
+    await finish(session);
+    await session.close();
+  }
+}
+
+// Inputs made from the shapes that matter to the reader and the arithmetic:
+// kinds, numbers with and without fraction, exponent and sign, zeros,
+// negatives, huge and tiny values, half-numbers and letters, with blanks,
+// tabs and line ends between them. A fixed seed keeps the table the same on
+// every run.
+function generated_inputs(count) {
+  let seed = 12345;
+  const random = (n) => {
+    seed = (seed * 1103515245 + 12345) % 2147483648;
+    return Math.floor((seed / 2147483648) * n);
+  };
+  const pick = (list) => list[random(list.length)];
+  const kinds = ['1', '2', '1', '2', '3', '-1', '+1', '01', '1.5', 'x', '2e1'];
+  const numbers = ['10', '100', '1', '0.5', '20', '200', '25', '3.5e2', '1e-3', '.5', '5.',
+                   '7E+1', '0', '-10', '-0', '1e400', '1e-400', '123456789', '0.001', '50',
+                   '1e', '2.5e-', '+.5'];
+  const bad = ['abc', '-', '.', '+.', 'e5', ',', '1,5'];
+  const separators = [' ', ' ', '\t', '\n', '\n', '  \t'];
+  const inputs = [];
+  for (let i = 0; i < count; ++i) {
+    let text = pick(kinds) + pick(['\n', ' ', '\t']);
+    const values = 8 - (random(4) === 0 ? random(8) : 0);
+    for (let v = 0; v < values; ++v) {
+      text += (random(12) === 0 ? pick(bad) : pick(numbers)) + pick(separators);
+    }
+    if (random(3) === 0) {
+      text = text.trimEnd();
+    }
+    inputs.push(text);
+  }
+  return inputs;
+}
+
+(async () => {
+  if (!groups[group]) {
+    throw new Error(`no test group ${group}`);
+  }
+  // Headless, and a fresh profile in a temporary folder: Playwright's own.
+  const browser = await chromium.launch({
+    executablePath: '/usr/bin/chromium',
+    args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
+           '--disable-background-networking', '--disable-component-update', '--disable-sync'],
+  });
+  try {
+    await groups[group](browser);
+    console.log(`${group}: passed`);
+  } finally {
+    await browser.close();
+  }
+})().catch((error) => {
+  console.error(error);
+  process.exit(1);
+});
