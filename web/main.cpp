@@ -129,14 +129,81 @@ void append_result(std::string& json, const tolvamere::intersection_result& resu
   json += "}}";
 }
 
+bool all_read(line_read read) {
+  return read.first.frequency && read.first.amplitude && read.second.frequency &&
+         read.second.amplitude;
+}
+
+// The power law through a line whose four values are read: its exponent, the
+// slope in decibels per octave for the kind's quantity, and c in a = c f^n.
+void append_law(std::string& json, line_read read, tolvamere::log_line line,
+                tolvamere::quantity measured) {
+  if (!all_read(read)) {
+    json += "null";
+    return;
+  }
+  double n = tolvamere::log_slope(line);
+  json += "{\"n\":";
+  append_number(json, n);
+  json += ",\"db_per_octave\":";
+  append_number(json, tolvamere::decibels_per_octave(n, measured));
+  json += ",\"coefficient\":";
+  append_number(json, tolvamere::power_law_coefficient(line));
+  json += '}';
+}
+
+void append_profile(std::string& json, const dialogue_record& record, bool psd) {
+  tolvamere::joined_profile profile =
+      tolvamere::join_lines(record.line1, record.line2, record.result);
+  json += "{\"status\":\"";
+  switch (profile.status) {
+    case tolvamere::join_status::joined:
+      json += "joined";
+      break;
+    case tolvamere::join_status::parallel:
+      json += "parallel";
+      break;
+    case tolvamere::join_status::off_log_axes:
+      json += "off_log_axes";
+      break;
+    case tolvamere::join_status::outside_band:
+      json += "outside_band";
+      break;
+  }
+  json += "\",\"breakpoints\":[";
+  for (int i = 0; i < 3; ++i) {
+    json += i == 0 ? "[" : ",[";
+    append_number(json, profile.breakpoints[i].frequency);
+    json += ',';
+    append_number(json, profile.breakpoints[i].amplitude);
+    json += ']';
+  }
+  json += "],\"slopes\":[";
+  append_number(json, profile.slopes[0]);
+  json += ',';
+  append_number(json, profile.slopes[1]);
+  json += "],\"grms\":";
+  if (psd && profile.status == tolvamere::join_status::joined) {
+    append_number(json, tolvamere::overall_grms(profile));
+  } else {
+    json += "null";
+  }
+  json += '}';
+}
+
 // The record as the page reads it:
 // {"step": "kind" | "coordinate" | "outcome", "coordinate": 0..3 (with
 //  "coordinate" only), "kind": {"read", "number", "srs"},
 //  "lines": [[point, point], [point, point]] with point = {"frequency": value,
 //  "amplitude": value} and value = {"read", "value"}, "result": null until
 //  the outcome, then {"parallel", "n1", "n2", "fn", "amplitude", "text": the
-//  four "%8.4g" texts}}. A number that is not finite is the string Number()
-//  reads: "Infinity", "-Infinity" or "NaN".
+//  four "%8.4g" texts}, "laws": [law, law], each null until its line's four
+//  values are read, then {"n", "db_per_octave", "coefficient"}, "profile":
+//  null until the outcome, then {"status": "joined" | "parallel" |
+//  "off_log_axes" | "outside_band", "breakpoints": three [frequency,
+//  amplitude] pairs (zeros unless joined), "slopes": [below, above] the
+//  crossing, "grms": a number for a joined PSD profile, else null}}. A number that is not finite is
+//  the string Number() reads: "Infinity", "-Infinity" or "NaN".
 std::string record_json(const dialogue_record& record, dialogue_step step) {
   std::string json = "{\"step\":";
   switch (step) {
@@ -169,6 +236,18 @@ std::string record_json(const dialogue_record& record, dialogue_step step) {
   json += "],\"result\":";
   if (record.computed) {
     append_result(json, record.result);
+  } else {
+    json += "null";
+  }
+  bool psd = kind_of(record.kind_number) == spectrum_kind::psd;
+  tolvamere::quantity measured = psd ? tolvamere::quantity::power : tolvamere::quantity::amplitude;
+  json += ",\"laws\":[";
+  append_law(json, record.line1_read, record.line1, measured);
+  json += ',';
+  append_law(json, record.line2_read, record.line2, measured);
+  json += "],\"profile\":";
+  if (record.computed) {
+    append_profile(json, record, psd);
   } else {
     json += "null";
   }
