@@ -30,23 +30,28 @@ function(tolvamere_msi target output program version)
   set(upgrade_code CA76B94A-280C-4667-A905-A97D9879EA8F)
   string(UUID product_code NAMESPACE ${upgrade_code} NAME "product ${version}" TYPE SHA1 UPPER)
   string(UUID package_code NAMESPACE ${upgrade_code} NAME "package ${version}" TYPE SHA1 UPPER)
-  # The cabinet keeps the file's time: with SOURCE_DATE_EPOCH at configure
-  # time, that time, so that two builds can give the same package.
-  set(set_time "")
+  # The cabinet keeps the file's time and the summary information the time
+  # of the build. With SOURCE_DATE_EPOCH at configure time both are that
+  # time, so that two builds of the same program give the same package.
+  set(set_file_time "")
+  set(set_summary_time "")
   if(DEFINED ENV{SOURCE_DATE_EPOCH})
-    set(set_time COMMAND touch --no-create --date=@$ENV{SOURCE_DATE_EPOCH} tolvamere.exe)
+    set(set_file_time COMMAND touch --no-create --date=@$ENV{SOURCE_DATE_EPOCH} tolvamere.exe)
+    set(set_summary_time COMMAND python3 ${PROJECT_SOURCE_DIR}/cmake/msi-summary-time.py
+                                 partial.msi $ENV{SOURCE_DATE_EPOCH})
   endif()
   # wixl finds its files by paths relative to where it runs: it runs in a
   # folder of its own that holds them.
   file(MAKE_DIRECTORY ${stage})
   add_custom_command(OUTPUT ${output}
     COMMAND ${CMAKE_STRIP} -o tolvamere.exe $<TARGET_FILE:${program}>
-    ${set_time}
+    ${set_file_time}
     COMMAND ${CMAKE_COMMAND} -E copy ${icon} tolvamere.ico
     COMMAND ${WIXL} --arch x64 -D Version=${version} -D ProductCode=${product_code}
             -D Program=tolvamere.exe -D Icon=tolvamere.ico -o partial.msi ${wxs}
     COMMAND ${MSIBUILD} partial.msi -s "tolvamere ${version}" Ostrevane "x64;1033"
             "{${package_code}}"
+    ${set_summary_time}
     COMMAND ${CMAKE_COMMAND} -E rename partial.msi ${output}
     DEPENDS ${program} ${wxs} ${icon}
     WORKING_DIRECTORY ${stage}
