@@ -195,6 +195,28 @@ def check_resources(args):
            "the program's icon differs from the committed one")
 
 
+def check_summary_time(args):
+    """The script that pins an .msi's summary times for reproducible builds:
+    on a copy of the package, both times read back as the time given, and
+    nothing else in the file changes."""
+    work = Path(args.work) / "summary_time"
+    shutil.rmtree(work, ignore_errors=True)
+    work.mkdir(parents=True)
+    copy = work / "pinned.msi"
+    shutil.copyfile(args.msi, copy)
+    seconds = 1_000_000_000  # 2001-09-09 01:46:40 UTC
+    script = Path(__file__).resolve().parent.parent / "cmake" / "msi-summary-time.py"
+    subprocess.run([sys.executable, str(script), str(copy), str(seconds)], check=True, timeout=60)
+    summary = subprocess.run(["msiinfo", "suminfo", str(copy)], capture_output=True, text=True,
+                             check=True, timeout=60, env=dict(os.environ, TZ="UTC")).stdout
+    for field in ("Created", "Last saved"):
+        expect(f"{field}: Sun Sep  9 01:46:40 2001" in summary,
+               f"{field} not pinned; the summary:\n{summary}")
+    before, after = Path(args.msi).read_bytes(), copy.read_bytes()
+    changed = sum(a != b for a, b in zip(before, after))
+    expect(len(before) == len(after) and changed <= 16, f"{changed} bytes changed")
+
+
 # --- Wine, in a prefix of the row's own ---------------------------------------
 
 class prefix:
@@ -366,6 +388,7 @@ def wine_path(path):
 
 ROWS = {
     "exe_resources": check_resources,
+    "summary_time": check_summary_time,
     "install": check_install,
     "upgrade": check_upgrade,
     "uninstall": check_uninstall,
