@@ -230,7 +230,18 @@ class prefix:
         # written into the desktop of whoever runs the tests.
         self.env = dict(os.environ, WINEPREFIX=str(self.path), WINEDEBUG="-all",
                         WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d")
-        self.user = self.path / "drive_c" / "users" / getpass.getuser()
+
+    @property
+    def user(self):
+        """The profile folder of the user Wine runs as: named as that user,
+        or the one profile beside Public."""
+        users = self.path / "drive_c" / "users"
+        named = users / getpass.getuser()
+        if named.is_dir():
+            return named
+        others = [p for p in users.iterdir() if p.name != "Public"] if users.is_dir() else []
+        expect(len(others) == 1, f"no single user profile in {users}: {others}")
+        return others[0]
 
     def run(self, *argv, stdin=b""):
         """Runs a Windows command in a session of its own; returns its exit
