@@ -419,8 +419,10 @@ def main():
     try:
         ROWS[args.row](args)
     except Failure as failure:
-        print(f"{args.row}: FAILED: {failure}")
+        print(f"{args.row}: FAILED: {failure} (the row's files stay in {Path(args.work) / args.row})")
         sys.exit(1)
+    # A Wine prefix takes some 700 MB: one that showed nothing wrong goes.
+    shutil.rmtree(Path(args.work) / args.row, ignore_errors=True)
     print(f"{args.row}: passed")
 
 
