@@ -2,12 +2,12 @@
 // full, where reading stopped, and the outcome, in the order the user typed.
 #include "dialogue.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace {
 

@@ -1,8 +1,8 @@
 // The log-log arithmetic: slopes, the parallel test and the crossing.
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <limits>
+
+#include <gtest/gtest.h>
 
 #include "tolvamere/line_crossing.h"
 
