@@ -1,10 +1,10 @@
 // intersect_log_lines on a varied set of line pairs, beside a baseline that
 // makes only the libm calls the computation needs, on the same data.
-#include <benchmark/benchmark.h>
-
 #include <cmath>
 #include <random>
 #include <vector>
+
+#include <benchmark/benchmark.h>
 
 #include "tolvamere/line_crossing.h"
 

@@ -5,6 +5,22 @@ set(windows_packaging ${PROJECT_SOURCE_DIR}/packaging/windows)
 find_program(WIXL wixl REQUIRED)
 find_program(MSIBUILD msibuild REQUIRED)
 
+# The time the installer's file and summary carry: SOURCE_DATE_EPOCH when it
+# is set, else the time of the commit being built, so that two builds of one
+# commit give the same package. Outside a git checkout, the build's own time.
+set(msi_date "$ENV{SOURCE_DATE_EPOCH}")
+if(msi_date STREQUAL "")
+  find_program(GIT git)
+  if(GIT)
+    execute_process(COMMAND ${GIT} log -1 --format=%ct WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
+                    OUTPUT_VARIABLE msi_date OUTPUT_STRIP_TRAILING_WHITESPACE
+                    RESULT_VARIABLE git_status ERROR_QUIET)
+    if(NOT git_status EQUAL 0 OR NOT msi_date MATCHES "^[0-9]+$")
+      set(msi_date "")
+    endif()
+  endif()
+endif()
+
 # Writes to `output` the resource source of a program of version `version`
 # (up to three numbers): its icon and version details.
 function(tolvamere_version_resource output version)
@@ -31,14 +47,13 @@ function(tolvamere_msi target output program version)
   string(UUID product_code NAMESPACE ${upgrade_code} NAME "product ${version}" TYPE SHA1 UPPER)
   string(UUID package_code NAMESPACE ${upgrade_code} NAME "package ${version}" TYPE SHA1 UPPER)
   # The cabinet keeps the file's time and the summary information the time
-  # of the build. With SOURCE_DATE_EPOCH at configure time both are that
-  # time, so that two builds of the same program give the same package.
+  # of the build; both become msi_date, when there is one.
   set(set_file_time "")
   set(set_summary_time "")
-  if(DEFINED ENV{SOURCE_DATE_EPOCH})
-    set(set_file_time COMMAND touch --no-create --date=@$ENV{SOURCE_DATE_EPOCH} tolvamere.exe)
+  if(NOT msi_date STREQUAL "")
+    set(set_file_time COMMAND touch --no-create --date=@${msi_date} tolvamere.exe)
     set(set_summary_time COMMAND python3 ${PROJECT_SOURCE_DIR}/cmake/msi-summary-time.py
-                                 partial.msi $ENV{SOURCE_DATE_EPOCH})
+                                 partial.msi ${msi_date})
   endif()
   # wixl finds its files by paths relative to where it runs: it runs in a
   # folder of its own that holds them.

@@ -2,12 +2,12 @@
 // and after the outcome, the record with which reads converted a value.
 #include "dialogue.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace {
 

@@ -1,8 +1,8 @@
 // The log-log arithmetic: slopes, the parallel test and the crossing.
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <limits>
+
+#include <gtest/gtest.h>
 
 #include "tolvamere/line_crossing.h"
 
@@ -78,20 +78,26 @@ const crossing_case crossing_cases[] = {
      false,
      1e-200,
      1e-100},
+    // Both lines really have slope 1/2 (a = f^(1/2)), but line 1's frequency
+    // ratio, 7e-324, falls to the smallest subnormal: its slope comes out
+    // 2.3e-4 low, which the parallel test counts as crossing. Line 1's first
+    // point lies on line 2, so the written form's crossing is that point.
     {"line_1_frequency_ratio_subnormal",
      {{1e162, 1e81}, {7e-162, 2.6457513110645906e-81}},
      {{1, 1}, {100, 10}},
-     0.49976599060588822,
+     std::log(2.6457513110645906e-162) / std::log(std::numeric_limits<double>::denorm_min()),
      0.5,
      false,
-     9.9999999999947728e+161,
-     9.9999999999973875e+80},
+     1e162,
+     1e81},
     {"falling_line", {{10, 100}, {100, 1}}, {{20, 0.25}, {200, 0.25}}, -2, 0, false, 200, 0.25},
     // Undefined slopes make an undefined difference, which must count as parallel.
     {"repeated_coordinate", {{10, 1}, {10, 1}}, {{20, 25}, {200, 25}}, nan, 0, true, 0, 0},
     {"nothing_read", {{0, 0}, {0, 0}}, {{0, 0}, {0, 0}}, nan, nan, true, 0, 0},
     {"two_vertical_lines", {{10, 1}, {10, 2}}, {{20, 1}, {20, 3}}, inf, inf, true, 0, 0},
-    // One infinite slope is not parallel; the formulas run on and give what they give.
+    // One infinite slope is not parallel; the written form runs on in IEEE
+    // arithmetic: P1 = 10^inf = inf, R = 1 / inf * (1 / 25) = 0,
+    // fn = 0^(1 / -inf) = 0^-0 = 1 and the amplitude 1^inf * (1 / inf) = 0.
     {"one_vertical_line", {{10, 1}, {10, 2}}, {{20, 25}, {200, 25}}, inf, 0, false, 1, 0},
     {"zero_frequency", {{0, 1}, {100, 100}}, {{20, 25}, {200, 25}}, 0, 0, true, 0, 0},
 };

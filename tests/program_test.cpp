@@ -1,9 +1,9 @@
 // The whole program on piped input: exact output, exit status 1.
 #include "support/program.h"
 
-#include <gtest/gtest.h>
-
 #include <string>
+
+#include <gtest/gtest.h>
 
 namespace {
 

@@ -1,12 +1,12 @@
 // Crossings of generated line pairs, steep ones included, against a reference
 // computed in quadruple precision from the same input doubles.
-#include <gtest/gtest.h>
-
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <random>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "tolvamere/line_crossing.h"
 

@@ -2,7 +2,6 @@
 // pseudo-terminal, under a tiny shell of the test's own, and the terminal's
 // mode and contents are checked from the outside.
 #include <fcntl.h>
-#include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -17,6 +16,8 @@
 #include <chrono>
 #include <cstring>
 #include <string>
+
+#include <gtest/gtest.h>
 
 namespace {
 

@@ -1,8 +1,6 @@
 // The reading rules at the prompts: what each read takes, what it leaves.
 #include "typed_input.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -10,6 +8,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace {
 

@@ -1,12 +1,13 @@
 // The Windows key wait, fed key records written into this process's own
 // console input while it waits, and console control events raised while it
 // waits.
-#include <gtest/gtest.h>
 #include <windows.h>
 
 #include <cstdint>
 #include <ostream>
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "wait_for_key.h"
 

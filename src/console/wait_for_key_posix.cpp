@@ -1,5 +1,7 @@
 // The key wait on a POSIX terminal: the controlling terminal in raw mode for
 // the length of one key press, with its mode put back however the wait ends.
+#include "wait_for_key.h"
+
 #include <fcntl.h>
 #include <sys/select.h>
 #include <termios.h>
@@ -8,8 +10,6 @@
 #include <cerrno>
 #include <csignal>
 #include <initializer_list>
-
-#include "wait_for_key.h"
 
 namespace {
 

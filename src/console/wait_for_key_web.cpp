@@ -1,9 +1,9 @@
 // The key wait in the browser: the program sleeps until the page's terminal
 // reports one fresh key press. The page (web/page.js) discards what was typed
 // or pasted before the wait, does not echo the key, and ignores a paste.
-#include <emscripten.h>
-
 #include "wait_for_key.h"
+
+#include <emscripten.h>
 
 // Asyncify unwinds the program here and resumes it once the promise settles.
 EM_ASYNC_JS(void, await_fresh_key, (), { await tolvamere_page.fresh_key(); });

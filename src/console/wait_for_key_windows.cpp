@@ -1,11 +1,11 @@
 // The key wait on the Windows console: the console input in raw mode for the
 // length of one key press, read as input records; a console control event
 // (Ctrl+C, Ctrl+Break, closing the window) ends it as a key does.
+#include "wait_for_key.h"
+
 #include <windows.h>
 
 #include <cstdio>
-
-#include "wait_for_key.h"
 
 namespace {
 

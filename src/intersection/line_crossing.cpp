@@ -22,17 +22,32 @@ bool normal_ratios(log_line line) {
          normal_ratio(line.second.frequency / line.first.frequency);
 }
 
-// Input whose crossing the logarithmic form computes: all eight coordinates
+// Whether the logarithmic form can take this input: all eight coordinates
 // positive and finite, both slopes finite, and the four ratios behind the
 // slopes normal doubles. A ratio that overflowed or fell to a subnormal gave
 // the parallel test a slope far from the one the logarithms, in their wider
 // range, would use; such input keeps the written power form, so that the
 // answer is never a mix of the two.
-bool is_proper(log_line line1, log_line line2, intersection_result slopes) {
+bool logarithms_can_take(log_line line1, log_line line2, intersection_result slopes) {
   return positive_finite(line1.first) && positive_finite(line1.second) &&
          positive_finite(line2.first) && positive_finite(line2.second) &&
          std::isfinite(slopes.n1) && std::isfinite(slopes.n2) && normal_ratios(line1) &&
          normal_ratios(line2);
+}
+
+// The crossing as written, from the slopes the parallel test saw and the
+// lines' first points: c1 = a1 / P1 and c2 = a3 / f3^n2; R = c1 / c2;
+// fn = R^(1/d). Its infinities and NaNs are what input outside the
+// logarithms' reach gives.
+void cross_in_powers(log_line line1, log_line line2, double d, intersection_result& result) {
+  double f1 = line1.first.frequency;
+  double a1 = line1.first.amplitude;
+  double f3 = line2.first.frequency;
+  double a3 = line2.first.amplitude;
+  double p1 = std::pow(f1, result.n1);
+  double r = (std::pow(f3, result.n2) / p1) * (a1 / a3);
+  result.fn = std::pow(r, 1.0 / d);
+  result.amplitude = std::pow(result.fn, result.n1) * (a1 / p1);
 }
 
 // Extended precision for the crossing alone (64-bit significands on x86, with
@@ -93,23 +108,16 @@ intersection_result intersect_log_lines(log_line line1, log_line line2) {
   }
   // Now d is a number, possibly infinite, at least slope_tolerance from 0.
 
-  if (is_proper(line1, line2, result)) {
-    cross_in_logarithms(line1, line2, result);
+  if (!logarithms_can_take(line1, line2, result)) {
+    // Zero, negative or non-finite input, an infinite slope, or a ratio that
+    // spilled.
+    cross_in_powers(line1, line2, d, result);
     return result;
   }
+  // Now every coordinate is positive and finite, both slopes are finite and
+  // every ratio behind them is a normal double.
 
-  // Zero, negative or non-finite input, an infinite slope, or a ratio that
-  // spilled: the plain power form, whose infinities and NaNs are what such
-  // input gives.
-  double f1 = line1.first.frequency;
-  double a1 = line1.first.amplitude;
-  double f3 = line2.first.frequency;
-  double a3 = line2.first.amplitude;
-  // c1 = a1 / P1 and c2 = a3 / f3^n2; R = c1 / c2; fn = R^(1/d).
-  double p1 = std::pow(f1, result.n1);
-  double r = (std::pow(f3, result.n2) / p1) * (a1 / a3);
-  result.fn = std::pow(r, 1.0 / d);
-  result.amplitude = std::pow(result.fn, result.n1) * (a1 / p1);
+  cross_in_logarithms(line1, line2, result);
   return result;
 }
 

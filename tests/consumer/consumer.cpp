@@ -1,9 +1,9 @@
 // A program of someone else's that uses the installed crossing library: two
 // known crossings, checked. Exits 0 when both are right, 1 otherwise.
-#include <tolvamere/line_crossing.h>
-
 #include <cmath>
 #include <cstdio>
+
+#include <tolvamere/line_crossing.h>
 
 namespace {
 

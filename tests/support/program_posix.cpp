@@ -1,4 +1,6 @@
 // Whole-program runs on POSIX: posix_spawn with a new session and pipes.
+#include "program.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -8,8 +10,6 @@
 
 #include <cerrno>
 #include <cstdlib>
-
-#include "program.h"
 
 extern char** environ;
 

@@ -1,10 +1,10 @@
 // Whole-program runs on Windows: CreateProcess with pipes and no console, so
 // that the key wait finds none and returns at once.
+#include "program.h"
+
 #include <windows.h>
 
 #include <cstdlib>
-
-#include "program.h"
 
 namespace {
 
