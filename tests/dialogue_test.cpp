@@ -1,5 +1,5 @@
-// What the dialogue tells its observer: the kind, each coordinate read in
-// full, where reading stopped, and the outcome, in the order the user typed.
+// What the dialogue tells its observer: after the kind, after each coordinate
+// and after the outcome, the record with which reads converted a value.
 #include "dialogue.h"
 
 #include <gtest/gtest.h>
@@ -11,40 +11,61 @@
 
 namespace {
 
+// The nine reads in typed order: the kind, then f1, a1, f2, a2, f3, a3, f4, a4.
+std::string reads_of(const dialogue_record& record) {
+  const coordinate_read coordinates[4] = {record.line1_read.first, record.line1_read.second,
+                                          record.line2_read.first, record.line2_read.second};
+  std::string reads(1, record.kind_read ? '1' : '0');
+  for (const coordinate_read& read : coordinates) {
+    reads += read.frequency ? '1' : '0';
+    reads += read.amplitude ? '1' : '0';
+  }
+  return reads;
+}
+
 struct observing_case {
   std::string text;
-  bool srs;
-  // The number of coordinates read in full after each of the four reads.
-  std::vector<int> point_counts;
-  // The first of the six reports (kind, four coordinates, outcome) that says
-  // stopped; 6 for none.
-  int stopped_from;
+  spectrum_kind kind;
+  // Which of the nine reads converted a value, as reads_of writes it.
+  std::string reads;
 };
 
 const observing_case observing_cases[] = {
-    {"1 10 1 100 100 20 25 200 25\n", true, {1, 2, 3, 4}, 6},
-    {"2\n20 0.01\n80 0.04\n150 0.04\n200 0.04", false, {1, 2, 3, 4}, 6},
-    {"3 1 1 2 2 1 2 2 4", false, {1, 2, 3, 4}, 6},
+    {"1 10 1 100 100 20 25 200 25\n", spectrum_kind::srs, "111111111"},
+    {"2\n20 0.01\n80 0.04\n150 0.04\n200 0.04", spectrum_kind::psd, "111111111"},
+    {"3 1 1 2 2 1 2 2 4", spectrum_kind::psd, "111111111"},
     // Letters at the kind: every later read stops on them too.
-    {"abc 1 1", false, {0, 0, 0, 0}, 0},
-    {"", false, {0, 0, 0, 0}, 0},
-    // A frequency without its amplitude is not a coordinate read in full.
-    {"2 20 0.01 80 x", false, {1, 1, 1, 1}, 2},
-    {"1 10 1 100 100 20", true, {1, 2, 2, 2}, 3},
+    {"abc 1 1", spectrum_kind::psd, "000000000"},
+    {"", spectrum_kind::psd, "000000000"},
+    // The whole number fails at the point, and the decimals read from there:
+    // the kind is unread, yet all eight values are.
+    {".5 10 1 100 100 20 25 200 25", spectrum_kind::psd, "011111111"},
+    // The kind takes the 1 and leaves ".5" for f1.
+    {"1.5 10 1 100 100 20 25 200", spectrum_kind::srs, "111111111"},
+    // A frequency without its amplitude, in the middle of the input.
+    {"2 20 0.01 80 x 150 0.04 200 0.04", spectrum_kind::psd, "111100000"},
+    {"1 10 1 100 - 20 25 200 25", spectrum_kind::srs, "111100000"},
+    // The input ends after a frequency.
+    {"1 10 1 100 100 20", spectrum_kind::srs, "111111000"},
 };
 
 void PrintTo(const observing_case& c, std::ostream* out) { *out << testing::PrintToString(c.text); }
 
-void record_progress(const dialogue_progress& progress, void* told) {
-  static_cast<std::vector<dialogue_progress>*>(told)->push_back(progress);
+struct report {
+  dialogue_record record;
+  dialogue_step step;
+};
+
+void record_report(const dialogue_record& record, dialogue_step step, void* told) {
+  static_cast<std::vector<report>*>(told)->push_back({record, step});
 }
 
 // The dialogue on `text`; returns what it wrote. Its reports go to `told`
 // when that is given, else it has no observer.
-std::string hold_on(const std::string& text, std::vector<dialogue_progress>* told) {
+std::string hold_on(const std::string& text, std::vector<report>* told) {
   dialogue_observer observer{};
   if (told != nullptr) {
-    observer = dialogue_observer{record_progress, told};
+    observer = dialogue_observer{record_report, told};
   }
   std::FILE* input = std::tmpfile();
   std::FILE* output = std::tmpfile();
@@ -66,42 +87,70 @@ std::string hold_on(const std::string& text, std::vector<dialogue_progress>* tol
 
 class observing : public testing::TestWithParam<observing_case> {};
 
-TEST_P(observing, tells_each_step_and_changes_nothing_written) {
+TEST_P(observing, tells_each_step_what_was_read_and_changes_nothing_written) {
   const observing_case& c = GetParam();
-  std::vector<dialogue_progress> told;
+  std::vector<report> told;
   std::string observed = hold_on(c.text, &told);
   EXPECT_EQ(observed, hold_on(c.text, nullptr));
 
-  // The kind, four coordinates, the outcome.
+  const dialogue_step steps[] = {dialogue_step::kind,         dialogue_step::line1_first,
+                                 dialogue_step::line1_second, dialogue_step::line2_first,
+                                 dialogue_step::line2_second, dialogue_step::outcome};
   ASSERT_EQ(told.size(), 6U);
+  // After the kind one read is done, after each coordinate two more, and the
+  // outcome reads nothing; reads not yet done show as not read.
+  const std::size_t reads_done[] = {1, 3, 5, 7, 9, 9};
   for (std::size_t i = 0; i < told.size(); ++i) {
-    EXPECT_EQ(told[i].srs, c.srs) << "report " << i;
-    EXPECT_EQ(told[i].stopped, static_cast<int>(i) >= c.stopped_from) << "report " << i;
-    EXPECT_EQ(told[i].finished, i == 5) << "report " << i;
+    const dialogue_record& record = told[i].record;
+    EXPECT_EQ(told[i].step, steps[i]) << "report " << i;
+    std::string expected = c.reads.substr(0, reads_done[i]) + std::string(9 - reads_done[i], '0');
+    EXPECT_EQ(reads_of(record), expected) << "report " << i;
+    EXPECT_EQ(kind_of(record.kind_number), c.kind) << "report " << i;
+    EXPECT_EQ(record.computed, i == 5) << "report " << i;
   }
-  EXPECT_EQ(told[0].point_count, 0);
-  for (std::size_t i = 0; i < 4; ++i) {
-    EXPECT_EQ(told[i + 1].point_count, c.point_counts[i]) << "coordinate " << i;
-  }
-  EXPECT_EQ(told[5].point_count, c.point_counts[3]);
 }
 
 INSTANTIATE_TEST_SUITE_P(table, observing, testing::ValuesIn(observing_cases));
 
-// The points come in typed order and the outcome is the one written.
-TEST(observing_values, points_in_typed_order_and_the_written_result) {
-  std::vector<dialogue_progress> told;
-  hold_on("1 10 1 100 100 20 25 200 25", &told);
-  ASSERT_EQ(told.size(), 6U);
-  const dialogue_progress& last = told[5];
-  const double typed[4][2] = {{10, 1}, {100, 100}, {20, 25}, {200, 25}};
-  for (int i = 0; i < 4; ++i) {
-    EXPECT_EQ(last.points[i].frequency, typed[i][0]);
-    EXPECT_EQ(last.points[i].amplitude, typed[i][1]);
+// The values read sit in typed order, an unread value keeps its 0, and the
+// outcome is the one written.
+TEST(observing_values, values_in_typed_order_and_the_written_result) {
+  struct values_case {
+    std::string text;
+    double typed[4][2];
+    const char* written;
+  };
+  const values_case cases[] = {
+      {"1 10 1 100 100 20 25 200 25",
+       {{10, 1}, {100, 100}, {20, 25}, {200, 25}},
+       "\n Intersection at:       50 Hz        25 G  \n"},
+      {".5 10 1 100 100 20 25 200 25",
+       {{0.5, 10}, {1, 100}, {100, 20}, {25, 200}},
+       "\n Intersection at:     3.36 Hz      5606 G^2/Hz \n"},
+      {"2 20 0.01 80 x",
+       {{20, 0.01}, {80, 0}, {0, 0}, {0, 0}},
+       "\n Error:  slopes must not be the same value. \n"},
+  };
+  for (const values_case& c : cases) {
+    std::vector<report> told;
+    std::string written = hold_on(c.text, &told);
+    ASSERT_EQ(told.size(), 6U);
+    const dialogue_record& last = told[5].record;
+    const tolvamere::spectrum_point points[4] = {last.line1.first, last.line1.second,
+                                                 last.line2.first, last.line2.second};
+    for (int i = 0; i < 4; ++i) {
+      EXPECT_EQ(points[i].frequency, c.typed[i][0]) << c.text << ", coordinate " << i;
+      EXPECT_EQ(points[i].amplitude, c.typed[i][1]) << c.text << ", coordinate " << i;
+    }
+    EXPECT_NE(written.find(c.written), std::string::npos) << c.text;
+    tolvamere::intersection_result expected =
+        tolvamere::intersect_log_lines(last.line1, last.line2);
+    EXPECT_EQ(last.result.parallel, expected.parallel) << c.text;
+    if (!expected.parallel) {
+      EXPECT_EQ(last.result.fn, expected.fn) << c.text;
+      EXPECT_EQ(last.result.amplitude, expected.amplitude) << c.text;
+    }
   }
-  EXPECT_FALSE(last.result.parallel);
-  EXPECT_NEAR(last.result.fn, 50, 1e-9);
-  EXPECT_NEAR(last.result.amplitude, 25, 1e-9);
 }
 
 }  // namespace

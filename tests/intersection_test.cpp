@@ -143,4 +143,176 @@ TEST(parallel_test, tolerance_is_the_first_slope_difference_that_crosses) {
   EXPECT_TRUE(intersect_log_lines(flat, just_below).parallel);
 }
 
+// Equal to a relative `tolerance`, or both NaN.
+testing::AssertionResult within(double actual, double expected, double tolerance) {
+  bool same = std::isnan(expected)
+                  ? std::isnan(actual)
+                  : std::fabs(actual - expected) <= tolerance * std::fabs(expected);
+  if (same) {
+    return testing::AssertionSuccess();
+  }
+  return testing::AssertionFailure() << actual << " where " << expected << " was expected";
+}
+
+TEST(decibels_per_octave, amplitudes_take_twenty_log_powers_ten_log) {
+  struct row {
+    double slope;
+    quantity measured;
+    double decibels;
+    double tolerance;
+  };
+  const row rows[] = {
+      {1, quantity::power, 3.0102999566398120, 1e-15},
+      {1, quantity::amplitude, 6.0205999132796240, 1e-15},
+      {-2, quantity::power, -6.0205999132796240, 1e-15},
+      {0, quantity::amplitude, 0, 0},
+      // An SRS ramp that reads 6 dB/octave is not a slope of exactly 1.
+      {log_slope({{10, 9.44194}, {80, 75}}), quantity::amplitude, 6.00, 0.0005},
+      {nan, quantity::power, nan, 0},
+  };
+  for (const row& r : rows) {
+    EXPECT_TRUE(within(decibels_per_octave(r.slope, r.measured), r.decibels, r.tolerance))
+        << "slope " << r.slope;
+  }
+}
+
+TEST(power_law_coefficient, through_both_points_and_in_range_when_c_is) {
+  struct row {
+    const char* name;
+    log_line line;
+    double coefficient;
+    double tolerance;
+  };
+  const row rows[] = {
+      {"square_law", {{10, 1}, {100, 100}}, 0.01, 1e-14},
+      {"psd_ramp", {{20, 0.01}, {80, 0.04}}, 0.0005, 1e-14},
+      {"typed_backwards", {{80, 0.04}, {20, 0.01}}, 0.0005, 1e-14},
+      {"flat", {{150, 0.04}, {200, 0.04}}, 0.04, 1e-15},
+      // f1^n is 1e400, beyond doubles, yet c = 1e100 / 1e400 is not. The
+      // exponent n ln f1 is about 921, whose rounding allows 1e-12.
+      {"steep_c_in_range", {{1e4, 1e100}, {1e5, 1e200}}, 1e-300, 1e-12},
+      {"zero_amplitude", {{10, 0}, {100, 100}}, nan, 0},
+      {"negative_amplitudes", {{10, -1}, {100, -100}}, nan, 0},
+      {"vertical", {{10, 1}, {10, 2}}, nan, 0},
+      {"infinite_frequency", {{10, 1}, {inf, 2}}, nan, 0},
+  };
+  for (const row& r : rows) {
+    EXPECT_TRUE(within(power_law_coefficient(r.line), r.coefficient, r.tolerance)) << r.name;
+  }
+}
+
+TEST(power_law_area, segments_of_a_psd) {
+  struct row {
+    const char* name;
+    spectrum_point start;
+    double slope;
+    double end_frequency;
+    double area;
+  };
+  const row rows[] = {
+      // The PSD ramp and plateau whose GRMS is sqrt(1.5 + 10.8).
+      {"ramp", {20, 0.01}, 1, 80, 1.5},
+      {"plateau", {80, 0.04}, 0, 350, 10.8},
+      {"falling_minus_one", {20, 0.01}, -1, 80, 0.2 * std::log(4.0)},
+      {"backwards", {80, 0.04}, 1, 20, -1.5},
+      {"falling_steeply", {10, 1}, -3, 100, 10 * (1 - 1e-2) / 2},
+      {"empty", {50, 2}, 1, 50, 0},
+      {"zero_amplitude", {20, 0}, 1, 80, nan},
+      {"zero_end", {20, 0.01}, 1, 0, nan},
+      {"infinite_slope", {20, 0.01}, inf, 80, nan},
+  };
+  for (const row& r : rows) {
+    EXPECT_TRUE(within(power_law_area(r.start, r.slope, r.end_frequency), r.area, 1e-14)) << r.name;
+  }
+}
+
+// (a2 f2 - a1 f1) / (n + 1) cancels near n = -1: at n = -1 + 1e-9 it keeps
+// about 7 digits. The area there is a1 f1 L (1 + x/2 + x^2/6 ...), x = (n+1) L.
+TEST(power_law_area, keeps_its_digits_near_minus_one) {
+  const spectrum_point start{20, 0.01};
+  const double l = std::log(4.0);
+  for (double offset : {1e-9, -1e-9, 1e-12, 1e-6}) {
+    double x = offset * l;
+    double series = 0.2 * l * (1 + x / 2 + x * x / 6 + x * x * x / 24);
+    EXPECT_TRUE(within(power_law_area(start, -1 + offset, 80), series, 1e-13))
+        << "n = -1 + " << offset;
+  }
+  // A slope of -1 and one 1e-9 away give areas that agree to 8 digits.
+  EXPECT_TRUE(within(power_law_area(start, -1 + 1e-9, 80), power_law_area(start, -1, 80), 5e-9));
+}
+
+TEST(join_lines, profiles_of_test_specifications) {
+  struct row {
+    const char* name;
+    log_line line1;
+    log_line line2;
+    join_status status;
+    spectrum_point breakpoints[3];
+    double grms;
+  };
+  const row rows[] = {
+      {"psd_knee",
+       {{20, 0.01}, {80, 0.04}},
+       {{80, 0.04}, {350, 0.04}},
+       join_status::joined,
+       {{20, 0.01}, {80, 0.04}, {350, 0.04}},
+       std::sqrt(1.5 + 10.8)},
+      {"srs_knee",
+       {{10, 9.44194}, {80, 75}},
+       {{80, 75}, {2000, 75}},
+       join_status::joined,
+       {{10, 9.44194}, {80, 75}, {2000, 75}},
+       nan},
+      // Lines typed the other way round give the same profile.
+      {"psd_knee_lines_exchanged",
+       {{350, 0.04}, {80, 0.04}},
+       {{80, 0.04}, {20, 0.01}},
+       join_status::joined,
+       {{20, 0.01}, {80, 0.04}, {350, 0.04}},
+       std::sqrt(1.5 + 10.8)},
+      // A plateau then a roll-off: the flat line is the lower one below the
+      // crossing, the falling one above it.
+      {"roll_off",
+       {{10, 2}, {1000, 2}},
+       {{100, 2}, {1000, 0.02}},
+       join_status::joined,
+       {{10, 2}, {100, 2}, {1000, 0.02}},
+       std::sqrt(2 * 90 + 200 * (1 - 0.1) / 1)},
+      {"crossing_beyond_the_band",
+       {{10, 1}, {20, 2}},
+       {{30, 100}, {40, 100}},
+       join_status::outside_band,
+       {},
+       nan},
+      {"parallel", {{10, 1}, {100, 10}}, {{20, 5}, {200, 50}}, join_status::parallel, {}, nan},
+      {"negative_amplitudes",
+       {{10, -1}, {100, -100}},
+       {{20, 25}, {200, 25}},
+       join_status::off_log_axes,
+       {},
+       nan},
+      {"vertical_line",
+       {{10, 1}, {10, 2}},
+       {{20, 25}, {200, 25}},
+       join_status::off_log_axes,
+       {},
+       nan},
+  };
+  for (const row& r : rows) {
+    joined_profile profile = join_lines(r.line1, r.line2, intersect_log_lines(r.line1, r.line2));
+    EXPECT_EQ(profile.status, r.status) << r.name;
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_TRUE(within(profile.breakpoints[i].frequency, r.breakpoints[i].frequency, 1e-6))
+          << r.name << ", breakpoint " << i;
+      EXPECT_TRUE(within(profile.breakpoints[i].amplitude, r.breakpoints[i].amplitude, 1e-5))
+          << r.name << ", breakpoint " << i;
+    }
+    if (r.status == join_status::joined && !std::isnan(r.grms)) {
+      EXPECT_TRUE(within(overall_grms(profile), r.grms, 1e-12)) << r.name;
+    } else if (r.status != join_status::joined) {
+      EXPECT_TRUE(std::isnan(overall_grms(profile))) << r.name;
+    }
+  }
+}
+
 }  // namespace

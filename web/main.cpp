@@ -1,12 +1,14 @@
 // The calculator in a web page: the dialogue reads the lines typed in the
-// page's terminal, writes to that terminal, and tells the page what it has
-// read and computed, for the chart. The page's side is web/page.js.
+// page's terminal, writes to that terminal, and hands the page its record
+// after every step, as one JSON object, for the chart.
 #include <emscripten.h>
 #include <sys/types.h>
 
+#include <cmath>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "dialogue.h"
 #include "typed_input.h"
@@ -27,26 +29,9 @@ EM_JS(void, write_to_page, (const char* data, int size), {
   tolvamere_page.write(HEAPU8.slice(data, data + size));
 });
 
-// Hands the page what the dialogue has read: the coordinates as pairs, the
-// result as n1, n2, fn, amplitude, and the result's "%8.4g" texts in the same
-// order, as the terminal shows them.
-EM_JS(void, show_progress, (int srs, const double* coordinates, int point_count, int stopped,
-                            int finished, const double* result, int parallel, const char* texts), {
-  const points = [];
-  for (let i = 0; i < point_count; ++i) {
-    points.push({frequency: HEAPF64[(coordinates >> 3) + 2 * i],
-                 amplitude: HEAPF64[(coordinates >> 3) + 2 * i + 1]});
-  }
-  let outcome = null;
-  if (finished) {
-    const value = (i) => HEAPF64[(result >> 3) + i];
-    const text = (i) => UTF8ToString(texts + 32 * i).trim();
-    outcome = {n1: value(0), n2: value(1), parallel: parallel != 0, fn: value(2),
-               amplitude: value(3),
-               text: {n1: text(0), n2: text(1), fn: text(2), amplitude: text(3)}};
-  }
-  tolvamere_page.progress({kind: srs ? 'srs' : 'psd', points, stopped: stopped != 0,
-                           result: outcome});
+// Hands the page the dialogue's record, as one object (see record_json).
+EM_JS(void, show_record, (const char* json), {
+  tolvamere_page.record(JSON.parse(UTF8ToString(json)));
 });
 
 // clang-format on
@@ -78,21 +63,200 @@ ssize_t write_page(void* /*cookie*/, const char* data, std::size_t size) {
   return static_cast<ssize_t>(size);
 }
 
-void forward_progress(const dialogue_progress& progress, void* /*context*/) {
-  double coordinates[8] = {};
-  for (int i = 0; i < progress.point_count; ++i) {
-    coordinates[2 * i] = progress.points[i].frequency;
-    coordinates[2 * i + 1] = progress.points[i].amplitude;
+// A double as JSON: a number that reads back as the same double, or, for the
+// values JSON has no number for, the name JavaScript's Number() reads.
+void append_number(std::string& json, double value) {
+  if (std::isnan(value)) {
+    json += "\"NaN\"";
+  } else if (std::isinf(value)) {
+    json += value > 0 ? "\"Infinity\"" : "\"-Infinity\"";
+  } else {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.17g", value);
+    json += text;
   }
-  const tolvamere::intersection_result& r = progress.result;
-  const double result[4] = {r.n1, r.n2, r.fn, r.amplitude};
-  // The same conversion as the terminal's; 32 bytes hold any "%8.4g".
-  char texts[4][32];
+}
+
+// The terminal's own conversion, so that the page shows what was printed.
+// Its output is digits, signs, '.', 'e', blanks and inf/nan: nothing to escape.
+void append_printed(std::string& json, double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%8.4g", value);
+  json += '"';
+  json += text;
+  json += '"';
+}
+
+void append_value(std::string& json, bool read, double value) {
+  json += read ? "{\"read\":true,\"value\":" : "{\"read\":false,\"value\":";
+  append_number(json, value);
+  json += '}';
+}
+
+void append_point(std::string& json, coordinate_read read, tolvamere::spectrum_point point) {
+  json += "{\"frequency\":";
+  append_value(json, read.frequency, point.frequency);
+  json += ",\"amplitude\":";
+  append_value(json, read.amplitude, point.amplitude);
+  json += '}';
+}
+
+void append_line(std::string& json, line_read read, tolvamere::log_line line) {
+  json += '[';
+  append_point(json, read.first, line.first);
+  json += ',';
+  append_point(json, read.second, line.second);
+  json += ']';
+}
+
+void append_result(std::string& json, const tolvamere::intersection_result& result) {
+  const char* names[] = {"n1", "n2", "fn", "amplitude"};
+  const double values[] = {result.n1, result.n2, result.fn, result.amplitude};
+  json += result.parallel ? "{\"parallel\":true" : "{\"parallel\":false";
   for (int i = 0; i < 4; ++i) {
-    std::snprintf(texts[i], sizeof texts[i], "%8.4g", result[i]);
+    json += ",\"";
+    json += names[i];
+    json += "\":";
+    append_number(json, values[i]);
   }
-  show_progress(progress.srs ? 1 : 0, coordinates, progress.point_count, progress.stopped ? 1 : 0,
-                progress.finished ? 1 : 0, result, r.parallel ? 1 : 0, texts[0]);
+  json += ",\"text\":{";
+  for (int i = 0; i < 4; ++i) {
+    json += i == 0 ? "\"" : ",\"";
+    json += names[i];
+    json += "\":";
+    append_printed(json, values[i]);
+  }
+  json += "}}";
+}
+
+bool all_read(line_read read) {
+  return read.first.frequency && read.first.amplitude && read.second.frequency &&
+         read.second.amplitude;
+}
+
+// The power law through a line whose four values are read: its exponent, the
+// slope in decibels per octave for the kind's quantity, and c in a = c f^n.
+void append_law(std::string& json, line_read read, tolvamere::log_line line,
+                tolvamere::quantity measured) {
+  if (!all_read(read)) {
+    json += "null";
+    return;
+  }
+  double n = tolvamere::log_slope(line);
+  json += "{\"n\":";
+  append_number(json, n);
+  json += ",\"db_per_octave\":";
+  append_number(json, tolvamere::decibels_per_octave(n, measured));
+  json += ",\"coefficient\":";
+  append_number(json, tolvamere::power_law_coefficient(line));
+  json += '}';
+}
+
+void append_profile(std::string& json, const dialogue_record& record, bool psd) {
+  tolvamere::joined_profile profile =
+      tolvamere::join_lines(record.line1, record.line2, record.result);
+  json += "{\"status\":\"";
+  switch (profile.status) {
+    case tolvamere::join_status::joined:
+      json += "joined";
+      break;
+    case tolvamere::join_status::parallel:
+      json += "parallel";
+      break;
+    case tolvamere::join_status::off_log_axes:
+      json += "off_log_axes";
+      break;
+    case tolvamere::join_status::outside_band:
+      json += "outside_band";
+      break;
+  }
+  json += "\",\"breakpoints\":[";
+  for (int i = 0; i < 3; ++i) {
+    json += i == 0 ? "[" : ",[";
+    append_number(json, profile.breakpoints[i].frequency);
+    json += ',';
+    append_number(json, profile.breakpoints[i].amplitude);
+    json += ']';
+  }
+  json += "],\"slopes\":[";
+  append_number(json, profile.slopes[0]);
+  json += ',';
+  append_number(json, profile.slopes[1]);
+  json += "],\"grms\":";
+  if (psd && profile.status == tolvamere::join_status::joined) {
+    append_number(json, tolvamere::overall_grms(profile));
+  } else {
+    json += "null";
+  }
+  json += '}';
+}
+
+// The record as the page reads it:
+// {"step": "kind" | "coordinate" | "outcome", "coordinate": 0..3 (with
+//  "coordinate" only), "kind": {"read", "number", "srs"},
+//  "lines": [[point, point], [point, point]] with point = {"frequency": value,
+//  "amplitude": value} and value = {"read", "value"}, "result": null until
+//  the outcome, then {"parallel", "n1", "n2", "fn", "amplitude", "text": the
+//  four "%8.4g" texts}, "laws": [law, law], each null until its line's four
+//  values are read, then {"n", "db_per_octave", "coefficient"}, "profile":
+//  null until the outcome, then {"status": "joined" | "parallel" |
+//  "off_log_axes" | "outside_band", "breakpoints": three [frequency,
+//  amplitude] pairs (zeros unless joined), "slopes": [below, above] the
+//  crossing, "grms": a number for a joined PSD profile, else null}}. A number that is not finite is
+//  the string Number() reads: "Infinity", "-Infinity" or "NaN".
+std::string record_json(const dialogue_record& record, dialogue_step step) {
+  std::string json = "{\"step\":";
+  switch (step) {
+    case dialogue_step::kind:
+      json += "\"kind\"";
+      break;
+    case dialogue_step::line1_first:
+      json += "\"coordinate\",\"coordinate\":0";
+      break;
+    case dialogue_step::line1_second:
+      json += "\"coordinate\",\"coordinate\":1";
+      break;
+    case dialogue_step::line2_first:
+      json += "\"coordinate\",\"coordinate\":2";
+      break;
+    case dialogue_step::line2_second:
+      json += "\"coordinate\",\"coordinate\":3";
+      break;
+    case dialogue_step::outcome:
+      json += "\"outcome\"";
+      break;
+  }
+  json += record.kind_read ? ",\"kind\":{\"read\":true" : ",\"kind\":{\"read\":false";
+  json += ",\"number\":" + std::to_string(record.kind_number);
+  json += kind_of(record.kind_number) == spectrum_kind::srs ? ",\"srs\":true}" : ",\"srs\":false}";
+  json += ",\"lines\":[";
+  append_line(json, record.line1_read, record.line1);
+  json += ',';
+  append_line(json, record.line2_read, record.line2);
+  json += "],\"result\":";
+  if (record.computed) {
+    append_result(json, record.result);
+  } else {
+    json += "null";
+  }
+  bool psd = kind_of(record.kind_number) == spectrum_kind::psd;
+  tolvamere::quantity measured = psd ? tolvamere::quantity::power : tolvamere::quantity::amplitude;
+  json += ",\"laws\":[";
+  append_law(json, record.line1_read, record.line1, measured);
+  json += ',';
+  append_law(json, record.line2_read, record.line2, measured);
+  json += "],\"profile\":";
+  if (record.computed) {
+    append_profile(json, record, psd);
+  } else {
+    json += "null";
+  }
+  json += '}';
+  return json;
+}
+
+void forward_record(const dialogue_record& record, dialogue_step step, void* /*context*/) {
+  show_record(record_json(record, step).c_str());
 }
 
 }  // namespace
@@ -107,5 +271,5 @@ int main() {
     return 1;
   }
   run_dialogue(char_source{next_typed_char, &typed}, page,
-               dialogue_observer{forward_progress, nullptr});
+               dialogue_observer{forward_record, nullptr});
 }

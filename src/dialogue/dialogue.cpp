@@ -13,39 +13,12 @@
 namespace {
 
 using tolvamere::intersection_result;
-using tolvamere::log_line;
 using tolvamere::spectrum_point;
 
-enum class spectrum_kind { srs, psd };
-
-// Everything the run reads and computes; a read that fails leaves its zero.
-struct dialogue_record {
-  int32_t kind_number;
-  log_line line1;
-  log_line line2;
-  intersection_result result;
-};
-
-// The observer and what it has been told so far.
-struct progress_report {
-  dialogue_observer observer;
-  dialogue_progress progress;
-};
-
-void tell(const progress_report& report) {
-  if (report.observer.notify != nullptr) {
-    report.observer.notify(report.progress, report.observer.context);
+void tell(dialogue_observer observer, const dialogue_record& record, dialogue_step step) {
+  if (observer.notify != nullptr) {
+    observer.notify(record, step, observer.context);
   }
-}
-
-// Counts a coordinate read in full, or notes that reading stopped.
-void tell_coordinate(progress_report& report, bool read_in_full, spectrum_point point) {
-  if (read_in_full && !report.progress.stopped) {
-    report.progress.points[report.progress.point_count++] = point;
-  } else {
-    report.progress.stopped = true;
-  }
-  tell(report);
 }
 
 // Writes a prompt and makes sure it is out before the read that follows it.
@@ -55,17 +28,12 @@ void prompt(std::FILE* output, const char* text) {
 }
 
 // A frequency, then an amplitude; the amplitude is not read when the
-// frequency fails, as a "%lf %lf" read stops at its first failure. Returns
-// whether both were read.
-bool read_coordinate(typed_input& input, spectrum_point& point) {
-  return read_decimal(input, point.frequency) && read_decimal(input, point.amplitude);
-}
-
-void read_line(typed_input& input, std::FILE* output, log_line& line, progress_report& report) {
-  prompt(output, "\n\n Enter the first coordinate: \n");
-  tell_coordinate(report, read_coordinate(input, line.first), line.first);
-  prompt(output, "\n\n Enter the second coordinate: \n");
-  tell_coordinate(report, read_coordinate(input, line.second), line.second);
+// frequency fails, as a "%lf %lf" read stops at its first failure.
+coordinate_read read_coordinate(typed_input& input, spectrum_point& point) {
+  coordinate_read read;
+  read.frequency = read_decimal(input, point.frequency);
+  read.amplitude = read.frequency && read_decimal(input, point.amplitude);
+  return read;
 }
 
 void write_outcome(std::FILE* output, spectrum_kind kind, intersection_result result) {
@@ -82,33 +50,47 @@ void write_outcome(std::FILE* output, spectrum_kind kind, intersection_result re
 
 }  // namespace
 
+spectrum_kind kind_of(int32_t kind_number) {
+  return kind_number == 1 ? spectrum_kind::srs : spectrum_kind::psd;
+}
+
 void hold_dialogue(char_source input_source, std::FILE* output, dialogue_observer observer) {
-  dialogue_record record{};
+  const char* first_prompt = "\n\n Enter the first coordinate: \n";
+  const char* second_prompt = "\n\n Enter the second coordinate: \n";
+  dialogue_record record;
   typed_input input{input_source};
-  progress_report report{observer, {}};
 
   std::fputs("\n\n\n\n tolvamere, ver 1.0,  November 28, 2007 ", output);
   std::fputs("\n\n by Ostrevane ", output);
   std::fputs("\n Email: ostrevane@example.com \n", output);
   prompt(output, "\n Select function:  1=SRS  2=PSD \n");
-  report.progress.stopped = !read_whole_number(input, record.kind_number);
-  spectrum_kind kind = record.kind_number == 1 ? spectrum_kind::srs : spectrum_kind::psd;
-  report.progress.srs = kind == spectrum_kind::srs;
-  tell(report);
+  record.kind_read = read_whole_number(input, record.kind_number);
+  tell(observer, record, dialogue_step::kind);
+  spectrum_kind kind = kind_of(record.kind_number);
 
   std::fputs(kind == spectrum_kind::srs ? "\n  fn(Hz) SRS(G)  \n" : "\n  freq(Hz) PSD(G^2/Hz)  \n",
              output);
   std::fputs("\n (use tab or space between the entries)\n", output);
   std::fputs("\n *** line 1 *** ", output);
-  read_line(input, output, record.line1, report);
+  prompt(output, first_prompt);
+  record.line1_read.first = read_coordinate(input, record.line1.first);
+  tell(observer, record, dialogue_step::line1_first);
+  prompt(output, second_prompt);
+  record.line1_read.second = read_coordinate(input, record.line1.second);
+  tell(observer, record, dialogue_step::line1_second);
+
   std::fputs("\n\n *** line 2 *** ", output);
-  read_line(input, output, record.line2, report);
+  prompt(output, first_prompt);
+  record.line2_read.first = read_coordinate(input, record.line2.first);
+  tell(observer, record, dialogue_step::line2_first);
+  prompt(output, second_prompt);
+  record.line2_read.second = read_coordinate(input, record.line2.second);
+  tell(observer, record, dialogue_step::line2_second);
 
   record.result = tolvamere::intersect_log_lines(record.line1, record.line2);
+  record.computed = true;
   write_outcome(output, kind, record.result);
-  report.progress.finished = true;
-  report.progress.result = record.result;
-  tell(report);
+  tell(observer, record, dialogue_step::outcome);
   prompt(output, "\n\n Press any key to exit.\n");
 }
 

@@ -109,4 +109,91 @@ intersection_result intersect_log_lines(log_line line1, log_line line2) {
   return result;
 }
 
+// 10 log10(2) and 20 log10(2): the decibels of one octave's ratio.
+constexpr double power_octave_db = 3.0102999566398120;
+constexpr double amplitude_octave_db = 6.0205999132796240;
+
+double decibels_per_octave(double slope, quantity measured) {
+  return slope * (measured == quantity::power ? power_octave_db : amplitude_octave_db);
+}
+
+double power_law_coefficient(log_line line) {
+  double n = log_slope(line);
+  if (!positive_finite(line.first) || !positive_finite(line.second) || !std::isfinite(n)) {
+    return NAN;
+  }
+  // Now ln a1 and ln f1 are finite, and so is n.
+  return std::exp(std::log(line.first.amplitude) - n * std::log(line.first.frequency));
+}
+
+double power_law_area(spectrum_point start, double slope, double end_frequency) {
+  if (!positive_finite(start) || !(end_frequency > 0 && end_frequency < HUGE_VAL) ||
+      !std::isfinite(slope)) {
+    return NAN;
+  }
+  // Now every logarithm below is finite. With L = ln(f2 / f1) and x = (n + 1) L,
+  // the area is a1 f1 (e^x - 1) / (n + 1) = a1 f1 L (e^x - 1) / x. The factor
+  // (e^x - 1) / x tends to 1 as x does; expm1 keeps its digits there, where
+  // a2 f2 - a1 f1 would cancel, and an error in x barely moves it.
+  double l = std::log(end_frequency / start.frequency);
+  double x = (slope + 1) * l;
+  double growth = x == 0 ? 1 : std::expm1(x) / x;
+  return start.amplitude * start.frequency * l * growth;
+}
+
+namespace {
+
+// The amplitude at `frequency` of the power law through `point` with `slope`,
+// in logarithms, as for the crossing.
+double amplitude_at(spectrum_point point, double slope, double frequency) {
+  return point.amplitude * std::exp(slope * std::log(frequency / point.frequency));
+}
+
+}  // namespace
+
+joined_profile join_lines(log_line line1, log_line line2, intersection_result crossing) {
+  joined_profile profile{};
+  if (crossing.parallel) {
+    profile.status = join_status::parallel;
+    return profile;
+  }
+  spectrum_point at{crossing.fn, crossing.amplitude};
+  if (!positive_finite(line1.first) || !positive_finite(line1.second) ||
+      !positive_finite(line2.first) || !positive_finite(line2.second) || !positive_finite(at) ||
+      !std::isfinite(crossing.n1) || !std::isfinite(crossing.n2)) {
+    profile.status = join_status::off_log_axes;
+    return profile;
+  }
+  // Now every value is positive and finite, and the slopes differ.
+  double low = std::fmin(std::fmin(line1.first.frequency, line1.second.frequency),
+                         std::fmin(line2.first.frequency, line2.second.frequency));
+  double high = std::fmax(std::fmax(line1.first.frequency, line1.second.frequency),
+                          std::fmax(line2.first.frequency, line2.second.frequency));
+  if (!(low < at.frequency && at.frequency < high)) {
+    profile.status = join_status::outside_band;
+    return profile;
+  }
+  // Below the crossing the steeper line is the lower one, above it the
+  // shallower.
+  double below = std::fmax(crossing.n1, crossing.n2);
+  double above = std::fmin(crossing.n1, crossing.n2);
+  profile.status = join_status::joined;
+  profile.breakpoints[0] = {low, amplitude_at(at, below, low)};
+  profile.breakpoints[1] = at;
+  profile.breakpoints[2] = {high, amplitude_at(at, above, high)};
+  profile.slopes[0] = below;
+  profile.slopes[1] = above;
+  return profile;
+}
+
+double overall_grms(joined_profile profile) {
+  if (profile.status != join_status::joined) {
+    return NAN;
+  }
+  double area =
+      power_law_area(profile.breakpoints[0], profile.slopes[0], profile.breakpoints[1].frequency) +
+      power_law_area(profile.breakpoints[1], profile.slopes[1], profile.breakpoints[2].frequency);
+  return std::sqrt(area);
+}
+
 }  // namespace tolvamere
