@@ -11,6 +11,9 @@ const browser = {
   Blob: "readonly",
   URL: "readonly",
   CSSStyleSheet: "readonly",
+  atob: "readonly",
+  DecompressionStream: "readonly",
+  Response: "readonly",
   MutationObserver: "readonly",
   ResizeObserver: "readonly",
 };

@@ -1,6 +1,16 @@
-// The connection to the program (the Emscripten module that follows this
-// script): the calls it makes into the page through the global tolvamere_page
+// The connection to the program: starting it (its Emscripten glue follows the
+// page's script as start_program, its wasm is PROGRAM_WASM, gzipped, in
+// base64), the calls it makes into the page through the global tolvamere_page
 // (typed_text, write, fresh_key, record), and its exit.
+
+/* global PROGRAM_WASM */
+
+// The wasm as bytes, unpacked by the browser's own gzip.
+function program_wasm() {
+  const packed = Uint8Array.from(atob(PROGRAM_WASM), (c) => c.charCodeAt(0));
+  const stream = new Blob([packed]).stream().pipeThrough(new DecompressionStream("gzip"));
+  return new Response(stream).arrayBuffer();
+}
 
 // connect_program({ output(bytes), record(record), key_wait(), ended(status),
 // stopped(what) }) -> { hand_in(bytes | null), waiting() }
@@ -53,12 +63,19 @@ export function connect_program({ output, record, key_wait, ended, stopped }) {
     record,
   };
 
-  globalThis.Module = {
-    print: (text) => console.log(text),
-    printErr: (text) => console.warn(text),
-    onExit: exit,
-    onAbort: stopped,
-  };
+  // The glue is defined once the whole script has run, before the wasm is
+  // unpacked.
+  program_wasm().then(
+    (wasmBinary) =>
+      globalThis.start_program({
+        wasmBinary,
+        print: (text) => console.log(text),
+        printErr: (text) => console.warn(text),
+        onExit: exit,
+        onAbort: stopped,
+      }),
+    (error) => stopped(String(error)),
+  );
   // After a resumed read, exit reaches the page as a rejected promise that
   // carries the exit status rather than as a call to onExit.
   globalThis.addEventListener("unhandledrejection", (event) => {
