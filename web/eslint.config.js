@@ -8,6 +8,7 @@ const browser = {
   console: "readonly",
   setTimeout: "readonly",
   TextEncoder: "readonly",
+  TextDecoder: "readonly",
   Blob: "readonly",
   URL: "readonly",
   CSSStyleSheet: "readonly",
