@@ -23,30 +23,47 @@ std::string reads_of(const dialogue_record& record) {
   return reads;
 }
 
+// Where each of the five reads (the kind, then four coordinates) stopped,
+// as a list of characters taken; -1 for a read that converted everything.
+std::vector<long> stops_of(const dialogue_record& record) {
+  return {record.kind_stopped_at, record.line1_read.first.stopped_at,
+          record.line1_read.second.stopped_at, record.line2_read.first.stopped_at,
+          record.line2_read.second.stopped_at};
+}
+
 struct observing_case {
   std::string text;
   spectrum_kind kind;
   // Which of the nine reads converted a value, as reads_of writes it.
   std::string reads;
+  // Where the kind and each coordinate stopped, as stops_of gives it.
+  std::vector<long> stops;
 };
 
 const observing_case observing_cases[] = {
-    {"1 10 1 100 100 20 25 200 25\n", spectrum_kind::srs, "111111111"},
-    {"2\n20 0.01\n80 0.04\n150 0.04\n200 0.04", spectrum_kind::psd, "111111111"},
-    {"3 1 1 2 2 1 2 2 4", spectrum_kind::psd, "111111111"},
+    {"1 10 1 100 100 20 25 200 25\n", spectrum_kind::srs, "111111111", {-1, -1, -1, -1, -1}},
+    {"2\n20 0.01\n80 0.04\n150 0.04\n200 0.04",
+     spectrum_kind::psd,
+     "111111111",
+     {-1, -1, -1, -1, -1}},
+    {"3 1 1 2 2 1 2 2 4", spectrum_kind::psd, "111111111", {-1, -1, -1, -1, -1}},
     // Letters at the kind: every later read stops on them too.
-    {"abc 1 1", spectrum_kind::psd, "000000000"},
-    {"", spectrum_kind::psd, "000000000"},
+    {"abc 1 1", spectrum_kind::psd, "000000000", {0, 0, 0, 0, 0}},
+    {"", spectrum_kind::psd, "000000000", {0, 0, 0, 0, 0}},
     // The whole number fails at the point, and the decimals read from there:
     // the kind is unread, yet all eight values are.
-    {".5 10 1 100 100 20 25 200 25", spectrum_kind::psd, "011111111"},
+    {".5 10 1 100 100 20 25 200 25", spectrum_kind::psd, "011111111", {0, -1, -1, -1, -1}},
     // The kind takes the 1 and leaves ".5" for f1.
-    {"1.5 10 1 100 100 20 25 200", spectrum_kind::srs, "111111111"},
+    {"1.5 10 1 100 100 20 25 200", spectrum_kind::srs, "111111111", {-1, -1, -1, -1, -1}},
     // A frequency without its amplitude, in the middle of the input.
-    {"2 20 0.01 80 x 150 0.04 200 0.04", spectrum_kind::psd, "111100000"},
-    {"1 10 1 100 - 20 25 200 25", spectrum_kind::srs, "111100000"},
-    // The input ends after a frequency.
-    {"1 10 1 100 100 20", spectrum_kind::srs, "111111000"},
+    {"2 20 0.01 80 x 150 0.04 200 0.04", spectrum_kind::psd, "111100000", {-1, -1, 13, 13, 13}},
+    {"1 10 1 100 - 20 25 200 25", spectrum_kind::srs, "111100000", {-1, -1, 11, 11, 11}},
+    // A decimal comma: the 0 is read, and reading stops at ",04".
+    {"2 20 0.01 80 0.04 150 0.04 350 0,04", spectrum_kind::psd, "111111111", {-1, -1, -1, -1, -1}},
+    {"2 20 0.01 80 0.04 150 0,04 350 0.04", spectrum_kind::psd, "111111100", {-1, -1, -1, -1, 23}},
+    // The input ends after a frequency, with and without a line end after it.
+    {"1 10 1 100 100 20", spectrum_kind::srs, "111111000", {-1, -1, -1, 17, 17}},
+    {"1 10 1 100 100 20\n", spectrum_kind::srs, "111111000", {-1, -1, -1, 18, 18}},
 };
 
 void PrintTo(const observing_case& c, std::ostream* out) { *out << testing::PrintToString(c.text); }
@@ -105,6 +122,11 @@ TEST_P(observing, tells_each_step_what_was_read_and_changes_nothing_written) {
     EXPECT_EQ(told[i].step, steps[i]) << "report " << i;
     std::string expected = c.reads.substr(0, reads_done[i]) + std::string(9 - reads_done[i], '0');
     EXPECT_EQ(reads_of(record), expected) << "report " << i;
+    std::vector<long> stops = c.stops;
+    for (std::size_t read = reads_done[i] / 2 + 1; read < stops.size(); ++read) {
+      stops[read] = -1;
+    }
+    EXPECT_EQ(stops_of(record), stops) << "report " << i;
     EXPECT_EQ(kind_of(record.kind_number), c.kind) << "report " << i;
     EXPECT_EQ(record.computed, i == 5) << "report " << i;
   }

@@ -93,11 +93,18 @@ void append_value(std::string& json, bool read, double value) {
   json += '}';
 }
 
+// Where a read stopped, in bytes of typed text, or null.
+void append_stop(std::string& json, long stopped_at) {
+  json += ",\"stopped_at\":";
+  json += stopped_at < 0 ? "null" : std::to_string(stopped_at);
+}
+
 void append_point(std::string& json, coordinate_read read, tolvamere::spectrum_point point) {
   json += "{\"frequency\":";
   append_value(json, read.frequency, point.frequency);
   json += ",\"amplitude\":";
   append_value(json, read.amplitude, point.amplitude);
+  append_stop(json, read.stopped_at);
   json += '}';
 }
 
@@ -193,9 +200,11 @@ void append_profile(std::string& json, const dialogue_record& record, bool psd) 
 
 // The record as the page reads it:
 // {"step": "kind" | "coordinate" | "outcome", "coordinate": 0..3 (with
-//  "coordinate" only), "kind": {"read", "number", "srs"},
+//  "coordinate" only), "kind": {"read", "number", "stopped_at", "srs"},
 //  "lines": [[point, point], [point, point]] with point = {"frequency": value,
-//  "amplitude": value} and value = {"read", "value"}, "result": null until
+//  "amplitude": value, "stopped_at"} and value = {"read", "value"};
+//  "stopped_at" is null, or where reading stopped when a value was not read,
+//  in bytes of the typed text from its start; "result": null until
 //  the outcome, then {"parallel", "n1", "n2", "fn", "amplitude", "text": the
 //  four "%8.4g" texts}, "laws": [law, law], each null until its line's four
 //  values are read, then {"n", "db_per_octave", "coefficient"}, "profile":
@@ -228,6 +237,7 @@ std::string record_json(const dialogue_record& record, dialogue_step step) {
   }
   json += record.kind_read ? ",\"kind\":{\"read\":true" : ",\"kind\":{\"read\":false";
   json += ",\"number\":" + std::to_string(record.kind_number);
+  append_stop(json, record.kind_stopped_at);
   json += kind_of(record.kind_number) == spectrum_kind::srs ? ",\"srs\":true}" : ",\"srs\":false}";
   json += ",\"lines\":[";
   append_line(json, record.line1_read, record.line1);

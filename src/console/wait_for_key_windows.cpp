@@ -58,7 +58,9 @@ void take_rest_of_key(HANDLE console, WORD key) {
 // A console control event during the wait. The console runs the handler on a
 // thread of its own; the waiting thread owns the console mode and is only
 // told, through `interrupted`, to stop waiting. Both events live as long as
-// the process, so a late handler never signals a closed handle.
+// the process, so a late handler never signals a closed handle. Once made,
+// they are valid events for good, and setting or waiting on a valid event
+// does not fail: those calls go unchecked here and in the wait.
 HANDLE interrupted = nullptr;
 HANDLE mode_restored = nullptr;
 
@@ -111,24 +113,33 @@ void wait_for_key() {
     interrupted = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     mode_restored = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   }
-  if (interrupted == nullptr || mode_restored == nullptr || !GetConsoleMode(console, &saved_mode)) {
+  // Without its events, the console's mode or a handler for control events
+  // the wait cannot end cleanly: it gives up as if there were no console,
+  // before anything about the console has changed.
+  if (interrupted == nullptr || mode_restored == nullptr || !ResetEvent(interrupted) ||
+      !ResetEvent(mode_restored) || !GetConsoleMode(console, &saved_mode)) {
     CloseHandle(console);
     return;
   }
-  ResetEvent(interrupted);
-  ResetEvent(mode_restored);
   // The handler goes in before the mode changes and out after it is back, so
   // no control event finds the console raw without a handler to restore it.
   // Ctrl+Break is always a control event, and so is Ctrl+C where the console
   // turns a terminal's interrupt into one (Wine) whatever the input mode.
-  SetConsoleCtrlHandler(on_control_event, TRUE);
+  if (!SetConsoleCtrlHandler(on_control_event, TRUE)) {
+    CloseHandle(console);
+    return;
+  }
   // Without processed input Ctrl+C is a key, not a break; without line input
   // and echo one key is a whole answer and does not appear; without virtual
-  // terminal input keys arrive as records, not escape sequences.
+  // terminal input keys arrive as records, not escape sequences. When the
+  // console refuses the mode the wait goes on in the mode it has: the records
+  // are read the same, the handler makes Ctrl+C end the wait as a key does, and
+  // there is nothing to put back.
   DWORD raw_mode = saved_mode & ~DWORD{ENABLE_PROCESSED_INPUT | ENABLE_LINE_INPUT |
                                        ENABLE_ECHO_INPUT | ENABLE_VIRTUAL_TERMINAL_INPUT};
-  SetConsoleMode(console, raw_mode);
-  // Keys typed ahead of the prompt do not end the wait.
+  bool raw = SetConsoleMode(console, raw_mode) != 0;
+  // Keys typed ahead of the prompt do not end the wait; when they cannot be
+  // dropped, one of them ends it at once, as a key pressed at once would.
   FlushConsoleInputBuffer(console);
 
   // The console input is signalled while it holds records, the event once a
@@ -137,10 +148,16 @@ void wait_for_key() {
   while (WaitForMultipleObjects(2, wake, FALSE, INFINITE) == WAIT_OBJECT_0 &&
          !take_record(console)) {
   }
-  SetConsoleMode(console, saved_mode);
+  // Putting back a mode this console took a moment ago fails only when the
+  // console itself has gone, and with it the mode there was to restore.
+  if (raw) {
+    SetConsoleMode(console, saved_mode);
+  }
   // Before the handler goes: the console runs handlers under the lock that
   // removing one takes, so a handler still waiting would hold the removal.
   SetEvent(mode_restored);
+  // A handler left in place after a failed removal only sets the events
+  // again, with the mode already back, and the run ends right after the wait.
   SetConsoleCtrlHandler(on_control_event, FALSE);
   CloseHandle(console);
 }

@@ -33,6 +33,9 @@ coordinate_read read_coordinate(typed_input& input, spectrum_point& point) {
   coordinate_read read;
   read.frequency = read_decimal(input, point.frequency);
   read.amplitude = read.frequency && read_decimal(input, point.amplitude);
+  if (!read.amplitude) {
+    read.stopped_at = characters_taken(input);
+  }
   return read;
 }
 
@@ -65,6 +68,7 @@ void hold_dialogue(char_source input_source, std::FILE* output, dialogue_observe
   std::fputs("\n Email: ostrevane@example.com \n", output);
   prompt(output, "\n Select function:  1=SRS  2=PSD \n");
   record.kind_read = read_whole_number(input, record.kind_number);
+  record.kind_stopped_at = record.kind_read ? -1 : characters_taken(input);
   tell(observer, record, dialogue_step::kind);
   spectrum_kind kind = kind_of(record.kind_number);
 

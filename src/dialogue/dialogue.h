@@ -18,6 +18,10 @@ spectrum_kind kind_of(int32_t kind_number);
 struct coordinate_read {
   bool frequency = false;
   bool amplitude = false;
+  // Where reading stopped when a value was not read: the number of characters
+  // taken from the input before the first one the read could not convert, or
+  // before the end of the input. -1 when both values were read.
+  long stopped_at = -1;
 };
 
 struct line_read {
@@ -32,6 +36,8 @@ struct line_read {
 struct dialogue_record {
   int32_t kind_number = 0;
   bool kind_read = false;
+  // As coordinate_read::stopped_at, for the kind.
+  long kind_stopped_at = -1;
   tolvamere::log_line line1 = {};
   tolvamere::log_line line2 = {};
   line_read line1_read;

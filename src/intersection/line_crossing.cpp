@@ -39,6 +39,10 @@ bool is_proper(log_line line1, log_line line2, intersection_result slopes) {
 // GCC, Clang and MinGW): where the slopes nearly cancel, x = ln(fn / f1)
 // amplifies their rounding by |x| / (n2 - n1), and double slopes then lose
 // several digits of fn. Where long double is double, this is the double form.
+// In WebAssembly long double is a software binary128 whose logl and expl are
+// the double functions: the crossing prints as with double there (the same
+// four digits on 200000 generated pairs), and printf's own long double
+// arithmetic already pays for the software format, so one form serves all.
 using wide = long double;
 
 // ln(p / q) for positive finite p and q; the ratio comes first, as for the

@@ -1,0 +1,63 @@
+# Windows only: the version resource built into a program, and the per-user
+# installer (.msi) that wixl builds from packaging/windows/tolvamere.wxs.
+
+set(windows_packaging ${PROJECT_SOURCE_DIR}/packaging/windows)
+find_program(WIXL wixl REQUIRED)
+find_program(MSIBUILD msibuild REQUIRED)
+
+# Writes to `output` the resource source of a program of version `version`
+# (up to three numbers): its icon and version details.
+function(tolvamere_version_resource output version)
+  string(REPLACE "." ";" numbers "${version}.0.0")
+  list(GET numbers 0 major)
+  list(GET numbers 1 minor)
+  list(GET numbers 2 patch)
+  set(icon ${windows_packaging}/tolvamere.ico)
+  set(description ${PROJECT_DESCRIPTION})
+  configure_file(${windows_packaging}/tolvamere.rc.in ${output} @ONLY)
+endfunction()
+
+# Builds `output`, the installer of the executable target `program` as version
+# `version`, through the target `target`, which is in the default build.
+function(tolvamere_msi target output program version)
+  set(stage ${CMAKE_CURRENT_BINARY_DIR}/${target})
+  set(wxs ${windows_packaging}/tolvamere.wxs)
+  set(icon ${windows_packaging}/tolvamere.ico)
+  # Product and package codes are name-based UUIDs of the version: the same
+  # for every build of one version, and new with each version, as a major
+  # upgrade needs. wixl takes the product code from the source but draws a
+  # random package code, so msibuild writes it afterwards.
+  set(upgrade_code CA76B94A-280C-4667-A905-A97D9879EA8F)
+  string(UUID product_code NAMESPACE ${upgrade_code} NAME "product ${version}" TYPE SHA1 UPPER)
+  string(UUID package_code NAMESPACE ${upgrade_code} NAME "package ${version}" TYPE SHA1 UPPER)
+  # The cabinet keeps the file's time and the summary information the time
+  # of the build. With SOURCE_DATE_EPOCH at configure time both are that
+  # time, so that two builds of the same program give the same package.
+  set(set_file_time "")
+  set(set_summary_time "")
+  if(DEFINED ENV{SOURCE_DATE_EPOCH})
+    set(set_file_time COMMAND touch --no-create --date=@$ENV{SOURCE_DATE_EPOCH} tolvamere.exe)
+    set(set_summary_time COMMAND python3 ${PROJECT_SOURCE_DIR}/cmake/msi-summary-time.py
+                                 partial.msi $ENV{SOURCE_DATE_EPOCH})
+  endif()
+  # wixl finds its files by paths relative to where it runs: it runs in a
+  # folder of its own that holds them.
+  file(MAKE_DIRECTORY ${stage})
+  add_custom_command(OUTPUT ${output}
+    COMMAND ${CMAKE_STRIP} -o tolvamere.exe $<TARGET_FILE:${program}>
+    ${set_file_time}
+    COMMAND ${CMAKE_COMMAND} -E copy ${icon} tolvamere.ico
+    COMMAND ${WIXL} --arch x64 -D Version=${version} -D ProductCode=${product_code}
+            -D Program=tolvamere.exe -D Icon=tolvamere.ico -o partial.msi ${wxs}
+    COMMAND ${MSIBUILD} partial.msi -s "tolvamere ${version}" Ostrevane "x64;1033"
+            "{${package_code}}"
+    ${set_summary_time}
+    COMMAND ${CMAKE_COMMAND} -E rename partial.msi ${output}
+    DEPENDS ${program} ${wxs} ${icon}
+    WORKING_DIRECTORY ${stage}
+    COMMENT "Building the installer ${output}"
+    VERBATIM)
+  add_custom_target(${target} ALL DEPENDS ${output})
+  # For the tests: the package, and the program as it is packaged.
+  set_target_properties(${target} PROPERTIES package ${output} program ${stage}/tolvamere.exe)
+endfunction()
