@@ -13,10 +13,11 @@ function program_wasm() {
 }
 
 // connect_program({ output(bytes), record(record), key_wait(), ended(status),
-// stopped(what) }) -> { hand_in(bytes | null), waiting() }
-// hand_in queues a typed line (null: the end of input) for the program's
-// reads; waiting() says what the program waits for now: "line" when it wants a
-// line and none is queued, "key" during the key wait, else null.
+// stopped(what) }) starts the program and returns { hand_in(bytes | null),
+// key(), waiting() }. hand_in queues a typed line (null: the end of input) for
+// the program's reads; key() ends the key wait; waiting() says what the
+// program waits for now: "line" when it wants a line and none is queued, "key"
+// during the key wait, else null.
 export function connect_program({ output, record, key_wait, ended, stopped }) {
   // Lines handed in and not yet read: UTF-8 bytes, or null for the end of input.
   const lines = [];
@@ -90,13 +91,10 @@ export function connect_program({ output, record, key_wait, ended, stopped }) {
       lines.push(bytes);
       deliver();
     },
-    // Ends the key wait; true when there was one.
     key() {
-      if (key_waiter === null) return false;
       const resolve = key_waiter;
       key_waiter = null;
-      resolve();
-      return true;
+      resolve?.();
     },
     waiting: () => (reader !== null ? "line" : key_waiter !== null ? "key" : null),
   };
