@@ -15,6 +15,7 @@ const browser = {
   atob: "readonly",
   DecompressionStream: "readonly",
   Response: "readonly",
+  WebAssembly: "readonly",
   MutationObserver: "readonly",
   ResizeObserver: "readonly",
 };

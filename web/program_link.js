@@ -5,12 +5,13 @@
 
 /* global PROGRAM_WASM */
 
-// The wasm as bytes, unpacked by the browser's own gzip.
-function program_wasm() {
+// The wasm, unpacked by the browser's own gzip and compiled, from the moment
+// this script runs: the browser compiles it while the page sets up the rest.
+const program_module = (() => {
   const packed = Uint8Array.from(atob(PROGRAM_WASM), (c) => c.charCodeAt(0));
   const stream = new Blob([packed]).stream().pipeThrough(new DecompressionStream("gzip"));
-  return new Response(stream).arrayBuffer();
-}
+  return new Response(stream).arrayBuffer().then((bytes) => WebAssembly.compile(bytes));
+})();
 
 // connect_program({ output(bytes), record(record), key_wait(), ended(status),
 // stopped(what) }) starts the program and returns { hand_in(bytes | null),
@@ -65,11 +66,14 @@ export function connect_program({ output, record, key_wait, ended, stopped }) {
   };
 
   // The glue is defined once the whole script has run, before the wasm is
-  // unpacked.
-  program_wasm().then(
-    (wasmBinary) =>
+  // compiled.
+  program_module.then(
+    (module) =>
       globalThis.start_program({
-        wasmBinary,
+        instantiateWasm(imports, receive) {
+          WebAssembly.instantiate(module, imports).then((instance) => receive(instance, module));
+          return {};
+        },
         print: (text) => console.log(text),
         printErr: (text) => console.warn(text),
         onExit: exit,
