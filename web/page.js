@@ -47,10 +47,13 @@ term.loadAddon(fit_addon);
 // the policy does not govern; nothing outside the terminal is taken.
 const terminal_sheet = new CSSStyleSheet();
 document.adoptedStyleSheets = [...document.adoptedStyleSheets, terminal_sheet];
-const adopt_terminal_styles = () =>
-  terminal_sheet.replaceSync(
-    [...screen_element.querySelectorAll("style")].map((s) => s.textContent).join("\n"),
-  );
+// The observer sees every row xterm.js draws; the sheet is parsed again only
+// when the rules changed.
+let terminal_rules = "";
+function adopt_terminal_styles() {
+  const rules = [...screen_element.querySelectorAll("style")].map((s) => s.textContent).join("\n");
+  if (rules !== terminal_rules) terminal_sheet.replaceSync((terminal_rules = rules));
+}
 new MutationObserver(adopt_terminal_styles).observe(screen_element, {
   childList: true,
   subtree: true,

@@ -8,7 +8,10 @@
 // The wasm, unpacked by the browser's own gzip and compiled, from the moment
 // this script runs: the browser compiles it while the page sets up the rest.
 const program_module = (() => {
-  const packed = Uint8Array.from(atob(PROGRAM_WASM), (c) => c.charCodeAt(0));
+  // A plain loop: Uint8Array.from with a function takes some 30 ms here.
+  const text = atob(PROGRAM_WASM);
+  const packed = new Uint8Array(text.length);
+  for (let i = 0; i < text.length; i++) packed[i] = text.charCodeAt(i);
   const stream = new Blob([packed]).stream().pipeThrough(new DecompressionStream("gzip"));
   return new Response(stream).arrayBuffer().then((bytes) => WebAssembly.compile(bytes));
 })();
