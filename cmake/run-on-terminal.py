@@ -31,7 +31,7 @@ def plain_text(shown):
     return _CONTROL.sub(replace, shown)
 
 
-def start_on_terminal(argv, env=None):
+def start_on_terminal(argv):
     """Starts argv as the session leader of a new pseudo-terminal; returns
     (pid, master, slave). The caller keeps the slave open, as a shell does, so
     that the terminal and its input queue outlive the program."""
@@ -43,9 +43,7 @@ def start_on_terminal(argv, env=None):
             os.close(master)
             os.login_tty(os.dup(slave))
             os.close(slave)
-            if env is None:
-                os.execvp(argv[0], argv)
-            os.execvpe(argv[0], argv, env)
+            os.execvp(argv[0], argv)
         finally:
             os._exit(127)
     return pid, master, slave

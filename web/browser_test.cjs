@@ -1,65 +1,80 @@
 // The page in headless Chromium, opened from file:// and driven as a user
 // drives it: typing prompt by prompt, pasting, editing, Ctrl+D, the key wait.
 // What the program writes is compared byte for byte with the native
-// program's output on the same input.
+// program's output on the same input, and the chart with what the terminal
+// printed. The page's test surface is the global tolvamere_test: the xterm.js
+// terminal (read through its public buffer API), the transcript, what the
+// program waits for and the exit status.
 // node browser_test.cjs PAGE NODE_MODULES NATIVE_PROGRAM GROUP
-'use strict';
-const assert = require('assert/strict');
-const child_process = require('child_process');
-const fs = require('fs');
-const path = require('path');
-const url = require('url');
+"use strict";
+const assert = require("assert/strict");
+const child_process = require("child_process");
+const fs = require("fs");
+const path = require("path");
+const url = require("url");
 
 const [page_file, node_modules, native_program, group] = process.argv.slice(2);
-const {chromium} = require(path.join(node_modules, 'playwright-core'));
+const { chromium } = require(path.join(node_modules, "playwright-core"));
 
 // The native program on `input`, in a session of its own so that it can never
 // reach a terminal; it then skips the key wait. Returns what it wrote, one
 // character a byte.
 function native_output(input) {
   const run = child_process.spawnSync(native_program, [], {
-    input: Buffer.from(input, 'latin1'),
+    input: Buffer.from(input, "latin1"),
     detached: true,
     timeout: 10000,
   });
   assert.equal(run.status, 1, `native exit status on ${JSON.stringify(input)}`);
-  return run.stdout.toString('latin1');
+  return run.stdout.toString("latin1");
 }
 
-const banner_prompt = ' Select function:  1=SRS  2=PSD \n';
-const key_prompt = ' Press any key to exit.\n';
+const banner_prompt = " Select function:  1=SRS  2=PSD \n";
+const key_prompt = " Press any key to exit.\n";
 
 // One page, as a user opens it.
 async function open_page(browser) {
-  const context = await browser.newContext({viewport: {width: 1100, height: 800}});
+  const context = await browser.newContext({ viewport: { width: 1100, height: 800 } });
   const page = await context.newPage();
   const errors = [];
-  page.on('pageerror', (error) => errors.push(error));
+  page.on("pageerror", (error) => errors.push(error));
   await page.goto(url.pathToFileURL(page_file).href);
-  await page.waitForFunction(() => typeof tolvamere_page !== 'undefined');
-  await page.locator('#terminal textarea').focus();
+  await page.waitForFunction(() => typeof tolvamere_test !== "undefined");
+  await page.locator("#terminal textarea").focus();
   const session = {
     page,
     errors,
-    transcript: () => page.evaluate(() => tolvamere_page.transcript),
+    transcript: () => page.evaluate(() => tolvamere_test.transcript()),
     // Waits until the program has written `text` `count` times in all.
-    written: (text, count = 1) => page.waitForFunction(
-        ([t, n]) => tolvamere_page.transcript.split(t).length > n, [text, count],
-        {timeout: 10000}),
-    // The terminal's rows as the DOM renderer shows them, trailing blanks cut.
-    screen: () => page.evaluate(
-        () => [...document.querySelectorAll('#terminal .xterm-rows > div')].map(
-            (row) => row.textContent.replace(/\u00a0/g, ' ').trimEnd())),
+    written: (text, count = 1) =>
+      page.waitForFunction(
+        ([t, n]) => tolvamere_test.transcript().split(t).length > n,
+        [text, count],
+        { timeout: 10000 },
+      ),
+    // The terminal's rows, scrollback included, trailing blanks cut.
+    screen: () =>
+      page.evaluate(() => {
+        const buffer = tolvamere_test.terminal.buffer.active;
+        const rows = [];
+        for (let i = 0; i < buffer.length; ++i) {
+          rows.push(buffer.getLine(i).translateToString(true).trimEnd());
+        }
+        return rows;
+      }),
     type: (text) => page.keyboard.type(text),
     press: (key) => page.keyboard.press(key),
     // A paste as the browser delivers one from the clipboard.
-    paste: (text) => page.evaluate((t) => {
-      const data = new DataTransfer();
-      data.setData('text/plain', t);
-      document.querySelector('#terminal textarea')
-          .dispatchEvent(new ClipboardEvent(
-              'paste', {clipboardData: data, bubbles: true, cancelable: true}));
-    }, text),
+    paste: (text) =>
+      page.evaluate((t) => {
+        const data = new DataTransfer();
+        data.setData("text/plain", t);
+        document
+          .querySelector("#terminal textarea")
+          .dispatchEvent(
+            new ClipboardEvent("paste", { clipboardData: data, bubbles: true, cancelable: true }),
+          );
+      }, text),
     close: () => context.close(),
   };
   await session.written(banner_prompt);
@@ -69,18 +84,21 @@ async function open_page(browser) {
 // The end of every run: the key prompt, a wait that nothing but a fresh key
 // ends (whatever was typed ahead), the key not echoed, and the exit status
 // shown outside the terminal.
-async function finish(session, key = 'x') {
+async function finish(session, key = "x") {
   await session.written(key_prompt);
   await session.page.waitForTimeout(200);
-  assert.equal(await session.page.evaluate(() => tolvamere_page.exit_status), null,
-               'the key wait ended without a key');
-  assert.equal(await session.page.isHidden('#status'), true);
+  assert.equal(
+    await session.page.evaluate(() => tolvamere_test.exit_status()),
+    null,
+    "the key wait ended without a key",
+  );
+  assert.equal(await session.page.isHidden("#status"), true);
   const rows_before = await session.screen();
   await session.press(key);
-  await session.page.waitForSelector('#status:not([hidden])', {timeout: 5000});
-  const status = await session.page.textContent('#status .message');
+  await session.page.waitForSelector("#status:not([hidden])", { timeout: 5000 });
+  const status = await session.page.textContent("#status .message");
   assert.match(status, /ended with exit status 1\b/);
-  assert.deepEqual(await session.screen(), rows_before, 'the key changed the screen');
+  assert.deepEqual(await session.screen(), rows_before, "the key changed the screen");
   assert.deepEqual(session.errors, []);
 }
 
@@ -91,14 +109,18 @@ function type_at_prompts(session, lines) {
 
 // The same from the prompt for lines[first] on.
 async function type_at_prompts_from(session, lines, first) {
-  const prompts = [banner_prompt, ' Enter the first coordinate: \n',
-                   ' Enter the second coordinate: \n', ' Enter the first coordinate: \n',
-                   ' Enter the second coordinate: \n'];
+  const prompts = [
+    banner_prompt,
+    " Enter the first coordinate: \n",
+    " Enter the second coordinate: \n",
+    " Enter the first coordinate: \n",
+    " Enter the second coordinate: \n",
+  ];
   for (let i = first; i < lines.length; ++i) {
     const count = prompts.slice(0, i + 1).filter((p) => p === prompts[i]).length;
     await session.written(prompts[i], count);
     await session.type(lines[i]);
-    await session.press('Enter');
+    await session.press("Enter");
   }
 }
 
@@ -109,14 +131,23 @@ async function crossing_on_axes(session, fn, amplitude, name) {
   const drawn = await session.page.evaluate(() => {
     const centre = (e) => {
       const r = e.getBoundingClientRect();
-      return {x: r.left + r.width / 2, y: r.top + r.height / 2};
+      return { x: r.left + r.width / 2, y: r.top + r.height / 2 };
     };
-    const grid = (axis) => [...document.querySelectorAll(`#chart svg line.grid.${axis}`)].map(
-        (e) => ({log: Number(e.dataset.log), at: centre(e)[axis]}));
-    return {x: grid('x'), y: grid('y'),
-            crossing: centre(document.querySelector('#chart svg circle.crossing'))};
+    const grid = (axis) =>
+      [...document.querySelectorAll(`#chart svg line.grid.${axis}`)].map((e) => ({
+        log: Number(e.dataset.log),
+        at: centre(e)[axis],
+      }));
+    return {
+      x: grid("x"),
+      y: grid("y"),
+      crossing: centre(document.querySelector("#chart svg circle.crossing")),
+    };
   });
-  for (const [axis, value] of [['x', fn], ['y', amplitude]]) {
+  for (const [axis, value] of [
+    ["x", fn],
+    ["y", amplitude],
+  ]) {
     const lines = drawn[axis].sort((a, b) => a.log - b.log);
     assert.ok(lines.length >= 2, `${name}: fewer than two ${axis} grid lines`);
     const low = lines[0];
@@ -132,17 +163,67 @@ async function crossing_on_axes(session, fn, amplitude, name) {
 // native output exactly.
 async function same_as_native(session, input) {
   await session.written(key_prompt);
-  assert.equal(await session.transcript(), native_output(input),
-               `output differs from the native program's on ${JSON.stringify(input)}`);
+  assert.equal(
+    await session.transcript(),
+    native_output(input),
+    `output differs from the native program's on ${JSON.stringify(input)}`,
+  );
 }
 
+// The chart tells what the terminal printed: a crossing with finite positive
+// values is marked with the printed texts, the parallel error gives the
+// parallel note with the printed slopes, and nothing else gives either.
+async function chart_follows_terminal(session, name) {
+  const transcript = await session.transcript();
+  const shown = await session.page.evaluate(() => ({
+    crossing: document.querySelector("#chart svg circle.crossing > title")?.textContent ?? null,
+    parallel: document.querySelector("#chart svg text.note.parallel")?.textContent ?? null,
+  }));
+  const unit = transcript.includes("G^2/Hz") ? "G\u00b2/Hz" : "G";
+  const crossing = /Intersection at: +(\S+) Hz +(\S+) /.exec(transcript);
+  const marked =
+    crossing &&
+    [crossing[1], crossing[2]].every((text) => {
+      const value = Number(text);
+      return Number.isFinite(value) && value > 0;
+    });
+  assert.equal(
+    shown.crossing,
+    marked ? `Crossing: ${crossing[1]} Hz, ${crossing[2]} ${unit}` : null,
+    `${name}: the crossing`,
+  );
+  const parallel = /slopes must not be the same value\. \n\n n1= +(\S+) +n2= +(\S+)/.exec(
+    transcript,
+  );
+  assert.equal(
+    shown.parallel,
+    parallel ? `Parallel lines, no crossing: n1 = ${parallel[1]}, n2 = ${parallel[2]}` : null,
+    `${name}: the parallel note`,
+  );
+}
+
+// The lines the chart draws, by number.
+const drawn_lines = (session) =>
+  session.page.$$eval("#chart svg line.line1, #chart svg line.line2", (lines) =>
+    lines.map((line) => Number(line.getAttribute("class").slice(4))),
+  );
+
 const examples = [
-  {name: 'SRS', lines: ['1', '10 1', '100 100', '20 25', '200 25'],
-   outcome: ' Intersection at:       50 Hz        25 G'},
-  {name: 'PSD', lines: ['2', '20 0.01', '80 0.04', '150 0.04', '200 0.04'],
-   outcome: ' Intersection at:       80 Hz      0.04 G^2/Hz'},
-  {name: 'steep line', lines: ['1', '100 1', '101 10', '20 5', '200 5'],
-   outcome: ' Intersection at:    100.7 Hz         5 G'},
+  {
+    name: "SRS",
+    lines: ["1", "10 1", "100 100", "20 25", "200 25"],
+    outcome: " Intersection at:       50 Hz        25 G",
+  },
+  {
+    name: "PSD",
+    lines: ["2", "20 0.01", "80 0.04", "150 0.04", "200 0.04"],
+    outcome: " Intersection at:       80 Hz      0.04 G^2/Hz",
+  },
+  {
+    name: "steep line",
+    lines: ["1", "100 1", "101 10", "20 5", "200 5"],
+    outcome: " Intersection at:    100.7 Hz         5 G",
+  },
 ];
 
 const groups = {
@@ -150,9 +231,9 @@ const groups = {
     for (const example of examples) {
       const session = await open_page(browser);
       await type_at_prompts(session, example.lines);
-      await same_as_native(session, example.lines.join('\n') + '\n');
+      await same_as_native(session, example.lines.join("\n") + "\n");
       const screen = await session.screen();
-      assert.ok(screen.includes(example.outcome), `${example.name}: ${screen.join('\n')}`);
+      assert.ok(screen.includes(example.outcome), `${example.name}: ${screen.join("\n")}`);
       // Each typed line is echoed on the row below its prompt.
       for (const line of example.lines.slice(1)) {
         assert.ok(screen.includes(line), `${example.name}: "${line}" not echoed`);
@@ -166,16 +247,16 @@ const groups = {
     // The whole session on one line, words after it: the words stay typed
     // ahead, and the key wait throws them away rather than end on them.
     const session = await open_page(browser);
-    await session.paste('1 10 1 100 100 20 25 200 25 and some words\n');
-    await same_as_native(session, '1 10 1 100 100 20 25 200 25 and some words\n');
-    assert.ok((await session.screen()).includes(' Intersection at:       50 Hz        25 G'));
-    await finish(session, 'Enter');
+    await session.paste("1 10 1 100 100 20 25 200 25 and some words\n");
+    await same_as_native(session, "1 10 1 100 100 20 25 200 25 and some words\n");
+    assert.ok((await session.screen()).includes(" Intersection at:       50 Hz        25 G"));
+    await finish(session, "Enter");
     await session.close();
 
     // Several lines pasted at once arrive as lines typed ahead.
     const lines = await open_page(browser);
-    await lines.paste('2\n20 0.01\n80 0.04\n150 0.04\n200 0.04\n');
-    await same_as_native(lines, '2\n20 0.01\n80 0.04\n150 0.04\n200 0.04\n');
+    await lines.paste("2\n20 0.01\n80 0.04\n150 0.04\n200 0.04\n");
+    await same_as_native(lines, "2\n20 0.01\n80 0.04\n150 0.04\n200 0.04\n");
     await finish(lines);
     await lines.close();
   },
@@ -183,52 +264,52 @@ const groups = {
   async editing(browser) {
     // Backspace takes back what the program never sees; Tab is a character.
     const session = await open_page(browser);
-    await session.type('3');
-    await session.press('Backspace');
-    await session.type('1');
-    await session.press('Enter');
-    await session.written(' Enter the first coordinate: \n');
+    await session.type("3");
+    await session.press("Backspace");
+    await session.type("1");
+    await session.press("Enter");
+    await session.written(" Enter the first coordinate: \n");
     const kind_screen = await session.screen();
-    assert.ok(kind_screen.includes('1'), kind_screen.join('\n'));
-    assert.ok(!kind_screen.some((row) => row.startsWith('3')), 'the erased 3 is still shown');
-    await session.type('10\t19');
-    await session.press('Backspace');
-    await session.press('Enter');
-    await session.written(' Enter the second coordinate: \n');
-    await session.type('100\t\t100\n20\t25\n200 \t 25\n');
-    await same_as_native(session, '1\n10\t1\n100\t\t100\n20\t25\n200 \t 25\n');
+    assert.ok(kind_screen.includes("1"), kind_screen.join("\n"));
+    assert.ok(!kind_screen.some((row) => row.startsWith("3")), "the erased 3 is still shown");
+    await session.type("10\t19");
+    await session.press("Backspace");
+    await session.press("Enter");
+    await session.written(" Enter the second coordinate: \n");
+    await session.type("100\t\t100\n20\t25\n200 \t 25\n");
+    await same_as_native(session, "1\n10\t1\n100\t\t100\n20\t25\n200 \t 25\n");
     // A Tab is shown as blanks up to the next multiple of 8 columns.
     const screen = await session.screen();
-    assert.ok(screen.includes('10      1'), screen.join('\n'));
-    assert.ok(screen.includes('100             100'), screen.join('\n'));
+    assert.ok(screen.includes("10      1"), screen.join("\n"));
+    assert.ok(screen.includes("100             100"), screen.join("\n"));
     await finish(session);
     await session.close();
   },
 
   async letters_at_kind(browser) {
     const session = await open_page(browser);
-    await type_at_prompts(session, ['abc']);
+    await type_at_prompts(session, ["abc"]);
     // The failed read consumes nothing: every later read stops on the same
     // letters, so the run goes through to the outcome on its own.
-    await same_as_native(session, 'abc\n');
-    assert.ok((await session.transcript()).includes('freq(Hz) PSD(G^2/Hz)'));
+    await same_as_native(session, "abc\n");
+    assert.ok((await session.transcript()).includes("freq(Hz) PSD(G^2/Hz)"));
     await finish(session);
     await session.close();
   },
 
   async end_of_input(browser) {
     const session = await open_page(browser);
-    await session.press('Control+D');
-    await same_as_native(session, '');
+    await session.press("Control+D");
+    await same_as_native(session, "");
     await finish(session);
     await session.close();
 
     // Ctrl+D on a line that has text hands the text in without a line end.
     const partial = await open_page(browser);
-    await partial.type('1 10 1 100 100 20 25 200 2');
-    await partial.press('Control+D');
-    await partial.press('Control+D');
-    await same_as_native(partial, '1 10 1 100 100 20 25 200 2');
+    await partial.type("1 10 1 100 100 20 25 200 2");
+    await partial.press("Control+D");
+    await partial.press("Control+D");
+    await same_as_native(partial, "1 10 1 100 100 20 25 200 2");
     await finish(partial);
     await partial.close();
   },
@@ -238,26 +319,27 @@ const groups = {
       const session = await open_page(browser);
       // Line 1 is drawn once its two points are in, before line 2 is typed.
       await type_at_prompts(session, example.lines.slice(0, 3));
-      await session.written(' Enter the first coordinate: \n', 2);
-      await session.page.waitForSelector('#chart svg line.line1');
-      assert.equal(await session.page.locator('#chart svg line.line2').count(), 0);
-      assert.equal(await session.page.locator('#chart svg circle.crossing').count(), 0);
+      await session.written(" Enter the first coordinate: \n", 2);
+      await session.page.waitForSelector("#chart svg line.line1");
+      assert.equal(await session.page.locator("#chart svg line.line2").count(), 0);
+      assert.equal(await session.page.locator("#chart svg circle.crossing").count(), 0);
       await type_at_prompts_from(session, example.lines, 3);
       await session.written(key_prompt);
-      await session.page.waitForSelector('#chart svg circle.crossing');
+      await session.page.waitForSelector("#chart svg circle.crossing");
       const printed = /Intersection at: +(\S+) Hz +(\S+) /.exec(await session.transcript());
       const [, fn, amplitude] = printed;
       await crossing_on_axes(session, Number(fn), Number(amplitude), example.name);
       // Every marked point says in its tooltip what was typed or printed.
       const titles = await session.page.$$eval(
-          '#chart svg .point > title, #chart svg circle.crossing > title',
-          (elements) => elements.map((e) => e.textContent));
+        "#chart svg .point > title, #chart svg circle.crossing > title",
+        (elements) => elements.map((e) => e.textContent),
+      );
       const expected = example.lines.slice(1).map((line) => {
-        const [frequency, value] = line.split(' ');
+        const [frequency, value] = line.split(" ");
         return `${frequency} Hz, ${value} `;
       });
       expected.push(`${fn} Hz, ${amplitude} `);
-      assert.equal(titles.length, expected.length, titles.join(' | '));
+      assert.equal(titles.length, expected.length, titles.join(" | "));
       for (const [i, title] of titles.entries()) {
         assert.ok(title.includes(expected[i]), `${example.name}: "${title}" lacks ${expected[i]}`);
       }
@@ -267,46 +349,162 @@ const groups = {
 
     // Parallel lines: both drawn, no crossing, and a note with the slopes.
     const parallel = await open_page(browser);
-    await parallel.paste('1\n10 1\n100 10\n20 5\n200 50\n');
+    await parallel.paste("1\n10 1\n100 10\n20 5\n200 50\n");
     await parallel.written(key_prompt);
-    await parallel.page.waitForSelector('#chart svg line.line2');
-    assert.equal(await parallel.page.locator('#chart svg line.line1').count(), 1);
-    assert.equal(await parallel.page.locator('#chart svg circle.crossing').count(), 0);
-    const note = await parallel.page.textContent('#chart svg text.note.parallel');
+    await parallel.page.waitForSelector("#chart svg line.line2");
+    assert.equal(await parallel.page.locator("#chart svg line.line1").count(), 1);
+    assert.equal(await parallel.page.locator("#chart svg circle.crossing").count(), 0);
+    const note = await parallel.page.textContent("#chart svg text.note.parallel");
     assert.match(note, /parallel/i);
     assert.match(note, /n1 = 1\b.*n2 = 1\b/);
 
     // Saving gives a well-formed SVG file.
     const [download] = await Promise.all([
-      parallel.page.waitForEvent('download'),
-      parallel.page.click('#chart button.tolvamere-chart-save'),
+      parallel.page.waitForEvent("download"),
+      parallel.page.click("#chart button.tolvamere-chart-save"),
     ]);
     assert.match(download.suggestedFilename(), /\.svg$/);
-    const saved = fs.readFileSync(await download.path(), 'utf8');
+    const saved = fs.readFileSync(await download.path(), "utf8");
     const parsed = await parallel.page.evaluate((text) => {
-      const document = new DOMParser().parseFromString(text, 'image/svg+xml');
+      const document = new DOMParser().parseFromString(text, "image/svg+xml");
       return {
-        error: document.getElementsByTagName('parsererror').length > 0,
+        error: document.getElementsByTagName("parsererror").length > 0,
         root: document.documentElement.localName,
         namespace: document.documentElement.namespaceURI,
-        lines: document.querySelectorAll('line.line1, line.line2').length,
+        lines: document.querySelectorAll("line.line1, line.line2").length,
       };
     }, saved);
-    const svg_namespace = 'http://www.w3.org/2000/svg';
-    assert.deepEqual(parsed, {error: false, root: 'svg', namespace: svg_namespace, lines: 2});
+    const svg_namespace = "http://www.w3.org/2000/svg";
+    assert.deepEqual(parsed, { error: false, root: "svg", namespace: svg_namespace, lines: 2 });
     // The button has the focus now; the key goes to the terminal once it is clicked.
-    await parallel.page.click('#terminal');
+    await parallel.page.click("#terminal");
     await finish(parallel);
     await parallel.close();
 
-    // Letters at the kind prompt: reading stops, and there is no chart.
+    // Letters at the kind prompt: nothing is read, so no line is drawn; the
+    // terminal prints the parallel error, and the chart says so.
     const letters = await open_page(browser);
-    await type_at_prompts(letters, ['abc']);
+    await type_at_prompts(letters, ["abc"]);
     await letters.written(key_prompt);
-    await letters.page.waitForSelector('#chart .tolvamere-chart-refusal:not([hidden])');
-    assert.equal(await letters.page.locator('#chart svg').count(), 0);
+    await letters.page.waitForSelector("#chart svg text.note.parallel");
+    await chart_follows_terminal(letters, "abc");
+    assert.deepEqual(await drawn_lines(letters), []);
+    assert.equal(await letters.page.locator("#chart svg .point").count(), 0);
     await finish(letters);
     await letters.close();
+  },
+
+  // Reads that stop or resume part-way: the terminal and the chart against
+  // the native program. Pasted, since a key typed after the reads stop would
+  // end the key wait.
+  async read_cases(browser) {
+    const cases = [
+      // The whole number fails at '.', and the coordinates are read from
+      // ".5" on: a crossing at 3.36 Hz, 5606 G^2/Hz.
+      {
+        input: ".5 10 1 100 100 20 25 200 25\n",
+        lines: [1, 2],
+        crossing: "Crossing: 3.36 Hz, 5606 G\u00b2/Hz",
+      },
+      // Letters inside line 2's first coordinate: line 1 only.
+      { input: "1\n10 1\n100 100\n20 x25\n200 25\n", lines: [1] },
+      // The input ends after line 2's first frequency.
+      { input: "1 10 1 100 100 20", end: true, lines: [1] },
+    ];
+    for (const c of cases) {
+      const session = await open_page(browser);
+      await session.paste(c.input);
+      if (c.end) {
+        await session.press("Control+D");
+        await session.press("Control+D");
+      }
+      await same_as_native(session, c.input);
+      await chart_follows_terminal(session, JSON.stringify(c.input));
+      assert.deepEqual(await drawn_lines(session), c.lines, `${JSON.stringify(c.input)}: lines`);
+      if (c.crossing) {
+        assert.equal(
+          await session.page.textContent("#chart svg circle.crossing > title"),
+          c.crossing,
+        );
+      }
+      await finish(session);
+      await session.close();
+    }
+  },
+
+  // The page asks for nothing but itself, and its policy is in force: an
+  // inline script added later does not run, and nothing loads from the network.
+  async policy(browser) {
+    const context = await browser.newContext();
+    const page = await context.newPage();
+    const requests = [];
+    const failed = [];
+    page.on("request", (request) => requests.push(request.url()));
+    page.on("requestfailed", (request) => failed.push(request.url()));
+    const page_url = url.pathToFileURL(page_file).href;
+    await page.goto(page_url);
+    await page.waitForFunction(() => typeof tolvamere_test !== "undefined");
+    await page.locator("#terminal textarea").focus();
+    await page.keyboard.type("1 10 1 100 100 20 25 200 25\n");
+    await page.waitForFunction(() => tolvamere_test.waiting() === "key", null, { timeout: 10000 });
+    const [download] = await Promise.all([
+      page.waitForEvent("download"),
+      page.click("#chart button.tolvamere-chart-save"),
+    ]);
+    assert.match(fs.readFileSync(await download.path(), "utf8"), /<svg /);
+    assert.deepEqual(requests, [page_url], "requests besides the page");
+
+    const refused = await page.evaluate(
+      () =>
+        new Promise((resolve) => {
+          const violations = [];
+          document.addEventListener("securitypolicyviolation", (event) =>
+            violations.push(event.effectiveDirective),
+          );
+          const script = document.createElement("script");
+          script.textContent = "window.injected_script_ran = true;";
+          document.body.append(script);
+          const image = document.createElement("img");
+          image.src = "http://127.0.0.1:9/tracker.png";
+          document.body.append(image);
+          setTimeout(() => resolve({ ran: window.injected_script_ran === true, violations }), 500);
+        }),
+    );
+    assert.equal(refused.ran, false, "an injected inline script ran");
+    assert.ok(refused.violations.includes("script-src-elem"), refused.violations.join(" "));
+    assert.ok(refused.violations.includes("img-src"), refused.violations.join(" "));
+    // The image was asked for, and the policy stopped it before the network.
+    assert.deepEqual(failed, ["http://127.0.0.1:9/tracker.png"]);
+    await context.close();
+  },
+
+  // A megabyte pasted at once: a whole session, then lines of junk. The page
+  // stays responsive, the outcome is the native program's, and the key wait
+  // throws the junk away. The time it takes is reported, not judged.
+  async long_paste(browser) {
+    const session = await open_page(browser);
+    let text = "1 10 1 100 100 20 25 200 25\n";
+    const junk = "junk 12 3.5e2 -7 +.5 and words, 1e400 nan\t0x1F ";
+    while (text.length < 1 << 20) {
+      text += junk.repeat(1 + (text.length % 3)) + "\n";
+    }
+    const started = Date.now();
+    await session.paste(text);
+    await same_as_native(session, text);
+    const outcome_after = Date.now() - started;
+    // The page answers while xterm.js still draws the echo.
+    assert.equal(await session.page.evaluate(() => 1 + 1), 2);
+    await chart_follows_terminal(session, "the long paste");
+    // The screen is still for the key's check once xterm.js has drawn the echo.
+    await session.page.evaluate(
+      () => new Promise((resolve) => tolvamere_test.terminal.write("", resolve)),
+    );
+    await finish(session);
+    console.log(
+      `long paste: ${text.length} bytes, outcome after ${outcome_after} ms, ` +
+        `key wait ended after ${Date.now() - started} ms`,
+    );
+    await session.close();
   },
 
   // Forty inputs in two halves, so that each half stays well inside its
@@ -322,13 +520,14 @@ async function compare_generated(browser, inputs) {
     // Ctrl+D while the program still waits for a line: it hands in a last
     // line that has no line end, and then ends the input.
     for (;;) {
-      await session.page.waitForFunction(() => tolvamere_page.waiting() !== null);
-      if (await session.page.evaluate(() => tolvamere_page.waiting()) !== 'line') {
+      await session.page.waitForFunction(() => tolvamere_test.waiting() !== null);
+      if ((await session.page.evaluate(() => tolvamere_test.waiting())) !== "line") {
         break;
       }
-      await session.press('Control+D');
+      await session.press("Control+D");
     }
     await same_as_native(session, input);
+    await chart_follows_terminal(session, JSON.stringify(input));
     await finish(session);
     await session.close();
   }
@@ -346,15 +545,37 @@ function generated_inputs(count) {
     return Math.floor((seed / 2147483648) * n);
   };
   const pick = (list) => list[random(list.length)];
-  const kinds = ['1', '2', '1', '2', '3', '-1', '+1', '01', '1.5', 'x', '2e1'];
-  const numbers = ['10', '100', '1', '0.5', '20', '200', '25', '3.5e2', '1e-3', '.5', '5.',
-                   '7E+1', '0', '-10', '-0', '1e400', '1e-400', '123456789', '0.001', '50',
-                   '1e', '2.5e-', '+.5'];
-  const bad = ['abc', '-', '.', '+.', 'e5', ',', '1,5'];
-  const separators = [' ', ' ', '\t', '\n', '\n', '  \t'];
+  const kinds = ["1", "2", "1", "2", "3", "-1", "+1", "01", "1.5", "x", "2e1"];
+  const numbers = [
+    "10",
+    "100",
+    "1",
+    "0.5",
+    "20",
+    "200",
+    "25",
+    "3.5e2",
+    "1e-3",
+    ".5",
+    "5.",
+    "7E+1",
+    "0",
+    "-10",
+    "-0",
+    "1e400",
+    "1e-400",
+    "123456789",
+    "0.001",
+    "50",
+    "1e",
+    "2.5e-",
+    "+.5",
+  ];
+  const bad = ["abc", "-", ".", "+.", "e5", ",", "1,5"];
+  const separators = [" ", " ", "\t", "\n", "\n", "  \t"];
   const inputs = [];
   for (let i = 0; i < count; ++i) {
-    let text = pick(kinds) + pick(['\n', ' ', '\t']);
+    let text = pick(kinds) + pick(["\n", " ", "\t"]);
     const values = 8 - (random(4) === 0 ? random(8) : 0);
     for (let v = 0; v < values; ++v) {
       text += (random(12) === 0 ? pick(bad) : pick(numbers)) + pick(separators);
@@ -373,9 +594,16 @@ function generated_inputs(count) {
   }
   // Headless, and a fresh profile in a temporary folder: Playwright's own.
   const browser = await chromium.launch({
-    executablePath: '/usr/bin/chromium',
-    args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
-           '--disable-background-networking', '--disable-component-update', '--disable-sync'],
+    executablePath: "/usr/bin/chromium",
+    args: [
+      "--no-sandbox",
+      "--disable-gpu",
+      "--disable-quic",
+      "--no-first-run",
+      "--disable-background-networking",
+      "--disable-component-update",
+      "--disable-sync",
+    ],
   });
   try {
     await groups[group](browser);

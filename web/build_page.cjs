@@ -1,33 +1,70 @@
-// Puts the page together as one file: the template with xterm's CSS and
-// script, the page's own CSS and script, the chart's script, and the program
-// (its wasm already inlined by Emscripten) in place of their markers.
-// node build_page.cjs TEMPLATE NODE_MODULES PAGE_CSS PAGE_JS CHART_JS PROGRAM_JS OUTPUT
-'use strict';
-const fs = require('fs');
-const path = require('path');
+// Puts the page together as one file: the template with one style (xterm's CSS
+// and the page's) and one script (xterm.js as its package ships it, the page's
+// modules bundled by esbuild with the program's wasm gzipped and in base64,
+// then the program's Emscripten glue), and a Content-Security-Policy that
+// allows exactly that style and that script, by their hashes.
+// node build_page.cjs TEMPLATE NODE_MODULES PAGE_JS PAGE_CSS PROGRAM_JS OUTPUT
+"use strict";
+const crypto = require("crypto");
+const zlib = require("zlib");
+const fs = require("fs");
+const path = require("path");
 
-const [template, node_modules, page_css, page_js, chart_js, program_js, output] =
-    process.argv.slice(2);
-const read = (file) => fs.readFileSync(file, 'utf8');
-const xterm = path.join(node_modules, '@xterm', 'xterm');
+const [template, node_modules, page_js, page_css, program_js, output] = process.argv.slice(2);
+const esbuild = require(path.join(node_modules, "esbuild"));
+const read = (file) => fs.readFileSync(file, "utf8");
 
-const parts = {
-  xterm_css: read(path.join(xterm, 'css', 'xterm.css')),
-  page_css: read(page_css),
-  // The source map is not shipped, so the reference to it goes.
-  xterm_js: read(path.join(xterm, 'lib', 'xterm.js'))
-                .replace(/\n\/\/# sourceMappingURL=.*\s*$/, '\n'),
-  chart_js: read(chart_js),
-  page_js: read(page_js),
-  program_js: read(program_js),
+// Browsers the page is written for: modules, ?. and ??, ResizeObserver.
+const target = ["chrome100", "firefox100", "safari15"];
+
+// xterm.js goes in as shipped, ahead of the bundle, which takes Terminal from
+// where that script puts it when no module system is around: minified a second
+// time by esbuild it gzips about 4 KB larger.
+const xterm_dir = path.join(node_modules, "@xterm", "xterm");
+const xterm_as_shipped = {
+  name: "xterm-as-shipped",
+  setup(build) {
+    build.onResolve({ filter: /^@xterm\/xterm$/ }, () => ({ path: "xterm", namespace: "shipped" }));
+    build.onLoad({ filter: /.*/, namespace: "shipped" }, () => ({
+      contents: "export const { Terminal } = globalThis;",
+    }));
+  },
 };
 
-let page = read(template);
-for (const [name, text] of Object.entries(parts)) {
+const bundle = esbuild.build({
+  entryPoints: [page_js],
+  bundle: true,
+  format: "iife",
+  minify: true,
+  target,
+  nodePaths: [node_modules],
+  plugins: [xterm_as_shipped],
+  // The wasm beside the glue, for program_link.js to unpack and start.
+  define: {
+    PROGRAM_WASM: JSON.stringify(
+      zlib
+        .gzipSync(fs.readFileSync(program_js.replace(/\.js$/, ".wasm")), { level: 9 })
+        .toString("base64"),
+    ),
+  },
+  write: false,
+});
+const style = esbuild.transformSync(
+  read(path.join(xterm_dir, "css", "xterm.css")) + read(page_css),
+  { loader: "css", minify: true, target },
+).code;
+// The source map is not shipped, so the reference to it goes.
+const xterm = read(path.join(xterm_dir, "lib", "xterm.js")).replace(
+  /\n\/\/# sourceMappingURL=.*\s*$/,
+  "\n",
+);
+
+// Puts `text` in place of the template's marker for `name`.
+function fill(page, name, text) {
   // Inside a <script> or <style> element, "</" followed by the element's name
   // would end it early.
   if (/<\/(script|style)/i.test(text)) {
-    console.error(`${name} contains a closing tag and cannot be inlined`);
+    console.error(`the ${name} contains a closing tag and cannot be inlined`);
     process.exit(1);
   }
   const marker = `/*@${name}@*/`;
@@ -36,6 +73,27 @@ for (const [name, text] of Object.entries(parts)) {
     process.exit(1);
   }
   // A function, so that "$" in the text is not read as a replacement pattern.
-  page = page.replace(marker, () => text);
+  return page.replace(marker, () => text);
 }
-fs.writeFileSync(output, page);
+
+bundle.then((built) => {
+  const script = `${xterm}${built.outputFiles[0].text}\n${read(program_js)}`;
+  let page = fill(fill(read(template), "style", style), "script", script);
+
+  // A hash covers the element's whole text, the template's blanks around the
+  // marker included, so it is taken from the page as written.
+  const hash = (element) => {
+    const text = new RegExp(`<${element}>([^]*?)</${element}>`).exec(page)[1];
+    return `'sha256-${crypto.createHash("sha256").update(text, "utf8").digest("base64")}'`;
+  };
+  // Nothing from the network: the script and the style by hash, and
+  // WebAssembly.
+  const policy = [
+    "default-src 'none'",
+    `script-src ${hash("script")} 'wasm-unsafe-eval'`,
+    `style-src ${hash("style")}`,
+    "base-uri 'none'",
+    "form-action 'none'",
+  ].join("; ");
+  fs.writeFileSync(output, fill(page, "policy", policy));
+});

@@ -1,0 +1,221 @@
+// What the chart shows for a table of the program's records: node --test.
+
+import assert from "node:assert/strict";
+import test from "node:test";
+
+import { describe_chart } from "./chart_description.js";
+
+// A record as the program writes it. values: up to eight numbers in typed
+// order (f1, a1, f2, a2, f3, a3, f4, a4); those given were read, the rest are
+// 0 and unread. result: null, or [n1, n2, fn, amplitude, parallel], written as
+// JSON writes them (non-finite values as strings) with "%8.4g" texts.
+function record({ kind = 1, values = [], result = null, step }) {
+  const value = (i) => ({ read: i < values.length, value: i < values.length ? values[i] : 0 });
+  const point = (p) => ({ frequency: value(2 * p), amplitude: value(2 * p + 1) });
+  const json = (v) => (Number.isFinite(v) ? v : String(v));
+  const texts = { n1: "", n2: "", fn: "", amplitude: "" };
+  let outcome = null;
+  if (result) {
+    const [n1, n2, fn, amplitude, parallel = false] = result;
+    Object.keys(texts).forEach((name, i) => {
+      texts[name] = [n1, n2, fn, amplitude][i].text.padStart(8);
+    });
+    outcome = {
+      n1: json(n1.value),
+      n2: json(n2.value),
+      parallel,
+      fn: json(fn.value),
+      amplitude: json(amplitude.value),
+      text: texts,
+      // Fields the chart does not use are ignored.
+      laws: [null, null],
+    };
+  }
+  return {
+    step: step ?? (result ? "outcome" : "coordinate"),
+    kind: { read: true, number: kind, srs: kind === 1 },
+    lines: [
+      [point(0), point(1)],
+      [point(2), point(3)],
+    ],
+    result: outcome,
+  };
+}
+// A printed number: its value and the terminal's text.
+const p = (value, text) => ({ value, text });
+
+const srs_example = [10, 1, 100, 100, 20, 25, 200, 25];
+const srs_result = [p(2, "2"), p(0, "0"), p(50, "50"), p(25, "25")];
+
+// Each row: a record, then the lines drawn (by number), the points marked (as
+// "line.order"), the crossing's label (or null) and the notes' kinds; null for
+// no chart at all.
+const table = [
+  ["nothing read", record({ values: [] }), null],
+  ["the kind alone", { ...record({ values: [] }), step: "kind", lines: undefined }, null],
+  ["one point", record({ values: [10, 1] }), null],
+  ["line 1", record({ values: [10, 1, 100, 100] }), [[1], ["1.1", "1.2"], null, []]],
+  [
+    "line 1 and a frequency",
+    record({ values: [10, 1, 100, 100, 20] }),
+    [[1], ["1.1", "1.2"], null, []],
+  ],
+  [
+    "three points",
+    record({ values: srs_example.slice(0, 6) }),
+    [[1], ["1.1", "1.2", "2.1"], null, []],
+  ],
+  [
+    "both lines, before the outcome",
+    record({ values: srs_example }),
+    [[1, 2], ["1.1", "1.2", "2.1", "2.2"], null, []],
+  ],
+  [
+    "the SRS example",
+    record({ values: srs_example, result: srs_result }),
+    [[1, 2], ["1.1", "1.2", "2.1", "2.2"], "50 Hz, 25 G", []],
+  ],
+  [
+    "a PSD: the unit is G\u00b2/Hz",
+    record({
+      kind: 2,
+      values: [20, 0.01, 80, 0.04, 150, 0.04, 200, 0.04],
+      result: [p(1, "1"), p(0, "0"), p(80, "80"), p(0.04, "0.04")],
+    }),
+    [[1, 2], ["1.1", "1.2", "2.1", "2.2"], "80 Hz, 0.04 G\u00b2/Hz", []],
+  ],
+  [
+    // A failed whole number then decimals: the coordinates come from ".5" on.
+    ".5 10 1 100 100 20 25 200 25 at the kind prompt",
+    record({
+      kind: 0,
+      values: [0.5, 10, 1, 100, 100, 20, 25, 200],
+      result: [p(0.5, "0.5"), p(-0.5229, "-0.5229"), p(3.3598, "3.36"), p(5606.2, "5606")],
+    }),
+    [[1, 2], ["1.1", "1.2", "2.1", "2.2"], "3.36 Hz, 5606 G\u00b2/Hz", []],
+  ],
+  [
+    // Reading stopped in the middle of line 2: its values were never read, and
+    // the program still printed a crossing of line 1 with the unread zeros.
+    "a failure in the middle of a coordinate",
+    record({
+      values: [10, 1, 100, 100, 20],
+      result: [p(2, "2"), p(NaN, "nan"), p(NaN, "nan"), p(NaN, "nan")],
+    }),
+    [[1], ["1.1", "1.2"], null, []],
+  ],
+  [
+    "a printed crossing with finite positive values is marked, whatever was read",
+    record({
+      values: [10, 1, 100],
+      result: [p(2, "2"), p(0, "0"), p(1e-200, "1e-200"), p(3e5, "3e+05")],
+    }),
+    [[], ["1.1"], "1e-200 Hz, 3e+05 G", []],
+  ],
+  [
+    "parallel lines: both drawn, the note with the printed slopes",
+    record({
+      values: [10, 1, 100, 10, 20, 5, 200, 50],
+      result: [p(1, "1"), p(1, "1"), p(0, "0"), p(0, "0"), true],
+    }),
+    [[1, 2], ["1.1", "1.2", "2.1", "2.2"], null, ["parallel"]],
+  ],
+  [
+    "the parallel error with nothing to draw still gets its note",
+    record({
+      values: [50, 1, 50, 1, 0, 0, 0, 0],
+      result: [p(NaN, "-nan"), p(NaN, "-nan"), p(0, "0"), p(0, "0"), true],
+    }),
+    [[], ["1.1", "1.2"], null, ["parallel"]],
+  ],
+  [
+    "letters at the kind prompt: nothing read, the parallel error's note alone",
+    record({
+      kind: 0,
+      values: [],
+      result: [p(NaN, "-nan"), p(NaN, "-nan"), p(0, "0"), p(0, "0"), true],
+    }),
+    [[], [], null, ["parallel"]],
+  ],
+  [
+    "a vertical line is not drawn; its points are",
+    record({
+      values: [50, 1, 50, 100, 20, 25, 200, 25],
+      result: [p(Infinity, "inf"), p(0, "0"), p(50, "50"), p(25, "25")],
+    }),
+    [[2], ["1.1", "1.2", "2.1", "2.2"], "50 Hz, 25 G", []],
+  ],
+  [
+    "values off log axes: no line, no point, no crossing",
+    record({
+      values: [0, 1, 100, -5, 20, Infinity, 200, 25],
+      result: [p(-Infinity, "-inf"), p(NaN, "nan"), p(0, "0"), p(NaN, "nan")],
+    }),
+    null,
+  ],
+  [
+    "a crossing at infinity is not marked",
+    record({
+      values: srs_example,
+      result: [p(2, "2"), p(0, "0"), p(Infinity, "inf"), p(25, "25")],
+    }),
+    [[1, 2], ["1.1", "1.2", "2.1", "2.2"], null, []],
+  ],
+];
+
+test("what the chart shows for each record", () => {
+  for (const [name, given, expected] of table) {
+    const chart = describe_chart(given);
+    if (expected === null) {
+      assert.equal(chart, null, name);
+      continue;
+    }
+    const [lines, points, crossing, notes] = expected;
+    assert.deepEqual(
+      [
+        chart.lines.map((l) => l.line),
+        chart.points.map((q) => `${q.line}.${q.order}`),
+        chart.crossing?.text ?? null,
+        chart.notes.map((n) => n.kind),
+      ],
+      [lines, points, crossing, notes],
+      name,
+    );
+    // The axes hold every point and the crossing, each off the frame.
+    const shown = chart.crossing ? [...chart.points, chart.crossing] : chart.points;
+    for (const q of shown) {
+      const [x, y] = [Math.log10(q.frequency), Math.log10(q.amplitude)];
+      assert.ok(x > chart.x_range.min && x < chart.x_range.max, `${name}: x ${x} outside the axis`);
+      assert.ok(y > chart.y_range.min && y < chart.y_range.max, `${name}: y ${y} outside the axis`);
+    }
+  }
+});
+
+test("the numbers shown are the record's: printed texts, and the doubles that were read", () => {
+  const odd = record({
+    values: [0.1, 3e-7, 1e5, 123456789],
+    result: [p(1.5, "1.5"), p(0, "0"), p(12345.678, "1.235e+04"), p(0.000123, "0.000123")],
+  });
+  const chart = describe_chart(odd);
+  assert.equal(chart.crossing.text, "1.235e+04 Hz, 0.000123 G");
+  assert.deepEqual(chart.crossing, {
+    frequency: 12345.678,
+    amplitude: 0.000123,
+    text: chart.crossing.text,
+  });
+  assert.deepEqual(
+    chart.points.map((q) => [q.frequency, q.amplitude]),
+    [
+      [0.1, 3e-7],
+      [1e5, 123456789],
+    ],
+  );
+
+  const parallel = describe_chart(
+    record({
+      values: [10, 1, 100, 10, 20, 5, 200, 50],
+      result: [p(1, "1"), p(1.00005, "1"), p(0, "0"), p(0, "0"), true],
+    }),
+  );
+  assert.equal(parallel.notes[0].text, "Parallel lines, no crossing: n1 = 1, n2 = 1");
+});

@@ -1,0 +1,97 @@
+// Log axes for the chart: the range (log10 ends) around the values to show, and
+// the grid lines and labels for a range drawn over a given length.
+
+const log2 = Math.log10(2);
+const log5 = Math.log10(5);
+// Logs of 1, 2 and 5 compare equal within this, so that an end on a label is
+// not pushed to the next one by rounding.
+const slack = 1e-9;
+
+// Rounds a log value down (or up) to the nearest 1, 2 or 5 times a power of
+// ten, so that each end of an axis carries a label.
+function snap_down(v) {
+  const k = Math.floor(v);
+  const f = v - k;
+  if (f + slack >= log5) return k + log5;
+  if (f + slack >= log2) return k + log2;
+  return k;
+}
+
+function snap_up(v) {
+  const k = Math.floor(v);
+  const f = v - k;
+  if (f <= slack) return k;
+  if (f <= log2 + slack) return k + log2;
+  if (f <= log5 + slack) return k + log5;
+  return k + 1;
+}
+
+// The range around the given log values: at least one decade wide, so that
+// even a steep line whose points lie 1 % apart gets a readable grid, and with a
+// margin that keeps the points off the frame.
+export function axis_range(logs) {
+  let low = Math.min(...logs);
+  let high = Math.max(...logs);
+  if (high - low < 1) {
+    const centre = (low + high) / 2;
+    low = centre - 0.5;
+    high = centre + 0.5;
+  }
+  const pad = Math.max(0.1, 0.05 * (high - low));
+  return { min: snap_down(low - pad), max: snap_up(high + pad) };
+}
+
+// m * 10^k written out exactly, without binary rounding noise: 2, -3 gives
+// "0.002".
+function plain_decimal(m, k) {
+  const zeros = "0".repeat(Math.abs(k) - (k < 0 ? 1 : 0));
+  return k >= 0 ? `${m}${zeros}` : `0.${zeros}${m}`;
+}
+
+// A label as an engineer writes it, for m * 10^k (m a whole number 1..9).
+// Frequencies: 0.5, 20, 1k, 50k, 2M; amplitudes: 0.001 ... 1000; beyond that
+// the exponent form 1e-5, 2e9.
+export function tick_label(m, k, axis) {
+  if (axis === "x") {
+    if (k >= -3 && k <= 2) return plain_decimal(m, k);
+    if (k >= 3 && k <= 5) return `${plain_decimal(m, k - 3)}k`;
+    if (k >= 6 && k <= 8) return `${plain_decimal(m, k - 6)}M`;
+  } else if (k >= -3 && k <= 3) {
+    return plain_decimal(m, k);
+  }
+  return `${m}e${k}`;
+}
+
+// Grid lines for an axis drawn over `length` units: [{ log, value, major,
+// label }], value as text. Decade lines carry labels; the lines at 2..9 appear
+// when a decade is wide enough, and 2 and 5 get labels when there is room. Over
+// very many decades only every 2nd, 5th, 10th ... decade is drawn.
+export function log_ticks(range, length, axis) {
+  const per_decade = length / (range.max - range.min);
+  const label_room = axis === "x" ? 34 : 18;
+  const steps = [1, 2, 5, 10, 20, 50, 100, 200, 500, 1000];
+  const step = steps.find((s) => s * per_decade >= label_room) ?? 1000;
+  const with_minor = step === 1 && per_decade >= 40;
+  const minor_labels = with_minor && per_decade * (log5 - log2) >= label_room * 1.25;
+  const first = Math.floor(range.min);
+  const last = Math.ceil(range.max);
+  // Finite logs of doubles lie within about 330 decades of 1; anything else
+  // would loop for ever.
+  if (!(first >= -400 && last <= 400)) return [];
+  const ticks = [];
+  for (let k = first; k <= last; k++) {
+    for (let m = 1; m <= (with_minor ? 9 : 1); m++) {
+      if (m === 1 && k % step !== 0) continue;
+      const log = k + Math.log10(m);
+      if (log < range.min - slack || log > range.max + slack) continue;
+      const labelled = m === 1 || (minor_labels && (m === 2 || m === 5));
+      ticks.push({
+        log,
+        value: `${m}e${k}`,
+        major: m === 1,
+        label: labelled ? tick_label(m, k, axis) : null,
+      });
+    }
+  }
+  return ticks;
+}
