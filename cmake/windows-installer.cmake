@@ -48,9 +48,13 @@ function(tolvamere_msi target output program version)
   string(UUID package_code NAMESPACE ${upgrade_code} NAME "package ${version}" TYPE SHA1 UPPER)
   # The cabinet keeps the file's time and the summary information the time
   # of the build; both become msi_date, when there is one.
+  # strip writes the time of its run into the program's header unless
+  # SOURCE_DATE_EPOCH names one.
+  set(strip ${CMAKE_STRIP})
   set(set_file_time "")
   set(set_summary_time "")
   if(NOT msi_date STREQUAL "")
+    set(strip ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=${msi_date} ${CMAKE_STRIP})
     set(set_file_time COMMAND touch --no-create --date=@${msi_date} tolvamere.exe)
     set(set_summary_time COMMAND python3 ${PROJECT_SOURCE_DIR}/cmake/msi-summary-time.py
                                  partial.msi ${msi_date})
@@ -59,7 +63,7 @@ function(tolvamere_msi target output program version)
   # folder of its own that holds them.
   file(MAKE_DIRECTORY ${stage})
   add_custom_command(OUTPUT ${output}
-    COMMAND ${CMAKE_STRIP} -o tolvamere.exe $<TARGET_FILE:${program}>
+    COMMAND ${strip} -o tolvamere.exe $<TARGET_FILE:${program}>
     ${set_file_time}
     COMMAND ${CMAKE_COMMAND} -E copy ${icon} tolvamere.ico
     COMMAND ${WIXL} --arch x64 -D Version=${version} -D ProductCode=${product_code}
