@@ -557,6 +557,14 @@ const groups = {
     assert.equal(await session.transcript(), transcript);
     await session.press("Tab");
     assert.equal(await focused(), "again");
+    // Clicked into after the end, the terminal lets Tab and Shift+Tab move on.
+    await page.click("#terminal");
+    assert.equal(await focused(), "terminal");
+    await session.press("Tab");
+    assert.equal(await focused(), "again");
+    await session.press("Shift+Tab");
+    assert.equal(await focused(), "terminal");
+    await session.press("Tab");
     await Promise.all([page.waitForEvent("load"), session.press("Enter")]);
     await page.waitForFunction(() => typeof tolvamere_test !== "undefined");
     await session.written(banner_prompt);

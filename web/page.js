@@ -173,13 +173,15 @@ term.onData((data) => {
 // paste event, as the menu and Ctrl+Shift+V do (a literal Ctrl+V means nothing
 // in line mode); Shift+Tab moves the focus to the control before the terminal,
 // so the keyboard can always leave it, and during the key wait it is no key.
-// Tab stays a character of the dialogue.
+// Tab stays a character of the dialogue until the run has ended; then it
+// moves on, as on the rest of the page.
 term.attachCustomKeyEventHandler((event) => {
   const only = (modifier) =>
     ["ctrlKey", "metaKey", "altKey", "shiftKey"].every((m) => event[m] === (m === modifier));
   const paste = (only("ctrlKey") || only("metaKey")) && event.key.toLowerCase() === "v";
   const back_out = only("shiftKey") && event.key === "Tab";
-  return !paste && !back_out;
+  const move_on = mode === "done" && only(null) && event.key === "Tab";
+  return !paste && !back_out && !move_on;
 });
 // A paste is not a key press: it must not end the key wait.
 screen_element.addEventListener(
