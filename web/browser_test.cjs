@@ -32,9 +32,9 @@ function native_output(input) {
 const banner_prompt = " Select function:  1=SRS  2=PSD \n";
 const key_prompt = " Press any key to exit.\n";
 
-// One page, as a user opens it.
-async function open_page(browser) {
-  const context = await browser.newContext({ viewport: { width: 1100, height: 800 } });
+// One page, as a user opens it; `options` adds to the browser context's.
+async function open_page(browser, options = {}) {
+  const context = await browser.newContext({ viewport: { width: 1100, height: 800 }, ...options });
   const page = await context.newPage();
   const errors = [];
   page.on("pageerror", (error) => errors.push(error));
@@ -97,7 +97,7 @@ async function finish(session, key = "x") {
   await session.press(key);
   await session.page.waitForSelector("#status:not([hidden])", { timeout: 5000 });
   const status = await session.page.textContent("#status .message");
-  assert.match(status, /ended with exit status 1\b/);
+  assert.equal(status, "Done. (The calculator always ends with exit status 1.)");
   assert.deepEqual(await session.screen(), rows_before, "the key changed the screen");
   assert.deepEqual(session.errors, []);
 }
@@ -505,6 +505,158 @@ const groups = {
         `key wait ended after ${Date.now() - started} ms`,
     );
     await session.close();
+  },
+
+  // The keyboard alone: Ctrl+V pastes, Shift+Tab leaves the terminal during
+  // the run and during the key wait (which goes on), and Enter after the end
+  // does not start a new run.
+  async keyboard(browser) {
+    const session = await open_page(browser, {
+      permissions: ["clipboard-read", "clipboard-write"],
+    });
+    const { page } = session;
+    const focused = () =>
+      page.evaluate(() => {
+        const e = document.activeElement;
+        return e.matches("#terminal textarea") ? "terminal" : e.id || e.localName;
+      });
+    // Shift+Tab during the run: to the control before the terminal, nothing
+    // typed; Tab comes back and typing goes on.
+    await type_at_prompts(session, ["1"]);
+    await session.written(" Enter the first coordinate: \n");
+    await session.type("10");
+    await session.press("Shift+Tab");
+    assert.equal(await focused(), "skip");
+    await session.press("Tab");
+    assert.equal(await focused(), "terminal");
+    // The rest of the session from the clipboard, by Ctrl+V.
+    await page.evaluate(() => navigator.clipboard.writeText(" 1\n100 100\n20 25\n200 25\n"));
+    await session.press("Control+V");
+    const input = "1\n10 1\n100 100\n20 25\n200 25\n";
+    await same_as_native(session, input);
+    assert.equal(await page.evaluate(() => tolvamere_test.typed()), input);
+    // During the key wait: Shift+Tab leaves, and is not the key; a Ctrl+V
+    // paste is not the key either.
+    await session.press("Control+V");
+    await session.press("Shift+Tab");
+    assert.equal(await focused(), "skip");
+    await page.waitForTimeout(300);
+    assert.equal(await page.evaluate(() => tolvamere_test.waiting()), "key");
+    assert.equal(await page.evaluate(() => tolvamere_test.exit_status()), null);
+    await session.press("Tab");
+    assert.equal(await focused(), "terminal");
+    await finish(session);
+    // After the end the focus is on no control: Enter typed by habit does
+    // nothing, and Run again starts a new run when it is chosen.
+    await page.evaluate(() => (globalThis.same_page = true));
+    const transcript = await session.transcript();
+    await session.press("Enter");
+    await session.press("Enter");
+    await page.waitForTimeout(500);
+    assert.equal(await page.evaluate(() => globalThis.same_page), true, "Enter started a new run");
+    assert.equal(await session.transcript(), transcript);
+    await session.press("Tab");
+    assert.equal(await focused(), "again");
+    // Clicked into after the end, the terminal lets Tab and Shift+Tab move on.
+    await page.click("#terminal");
+    assert.equal(await focused(), "terminal");
+    await session.press("Tab");
+    assert.equal(await focused(), "again");
+    await session.press("Shift+Tab");
+    assert.equal(await focused(), "terminal");
+    await session.press("Tab");
+    await Promise.all([page.waitForEvent("load"), session.press("Enter")]);
+    await page.waitForFunction(() => typeof tolvamere_test !== "undefined");
+    await session.written(banner_prompt);
+    await session.close();
+
+    // A whole session by Ctrl+V, as the same bytes pasted by other means.
+    const whole = await open_page(browser, { permissions: ["clipboard-read", "clipboard-write"] });
+    const text = "2\n20 0.01\n80 0.04\n150 0.04\n200 0.04\n";
+    await whole.page.evaluate((t) => navigator.clipboard.writeText(t), text);
+    await whole.press("Control+V");
+    await same_as_native(whole, text);
+    await finish(whole);
+    await whole.close();
+  },
+
+  // A printed outcome from bad input: beside the chart, the page says it
+  // stands for no two lines on log axes and names each cause; for good input
+  // it says nothing. Pasted, as in read_cases.
+  async causes(browser) {
+    const crossing = "The printed crossing does not stand for two lines on log axes:";
+    const cases = [
+      {
+        name: "amplitude-0",
+        input: "1\n10 1\n100 100\n20 25\n200 0\n",
+        printed: " Intersection at:        1 Hz      0.01 G",
+        heading: crossing,
+        causes: ["line 2, second amplitude: 0"],
+      },
+      {
+        name: "last-value-left-out",
+        input: "1\n10 1\n100 100\n20 25\n200",
+        end: true,
+        printed: " Intersection at:        1 Hz      0.01 G",
+        heading: crossing,
+        causes: ["line 2, second amplitude: not read (the input ended)"],
+      },
+      {
+        name: "decimal-comma-last",
+        input: "2\n20 0.01\n80 0.04\n150 0.04\n350 0,04\n",
+        printed: " Intersection at:        1 Hz    0.0005 G^2/Hz",
+        heading: crossing,
+        causes: ["line 2, second amplitude: 0"],
+      },
+      {
+        name: "decimal-comma-line-2",
+        input: "2\n20 0.01\n80 0.04\n350 0,04\n200 0.04\n",
+        heading: "The printed slopes do not stand for two lines on log axes:",
+        causes: [
+          "line 2, first amplitude: 0",
+          "line 2, second frequency: not read (the text stopped at `,04`)",
+          "line 2, second amplitude: not read (the text stopped at `,04`)",
+        ],
+      },
+      {
+        name: "negative-frequency",
+        input: "1\n-10 1\n100 100\n20 25\n200 25\n",
+        heading: "The printed slopes do not stand for two lines on log axes:",
+        causes: ["line 1, first frequency: negative (-10)"],
+      },
+      { name: "good", input: "1 10 1 100 100 20 25 200 25\n", heading: null, causes: [] },
+    ];
+    for (const c of cases) {
+      const session = await open_page(browser);
+      await session.paste(c.input);
+      if (c.end) {
+        await session.press("Control+D");
+        await session.press("Control+D");
+      }
+      await same_as_native(session, c.input);
+      if (c.printed) assert.ok((await session.screen()).includes(c.printed), c.name);
+      const shown = await session.page.evaluate(() => {
+        const element = document.getElementById("input-causes");
+        return {
+          hidden: element.hidden,
+          heading: element.querySelector("p")?.textContent ?? null,
+          causes: [...element.querySelectorAll("li")].map((li) => li.textContent),
+        };
+      });
+      assert.deepEqual(
+        shown,
+        { hidden: c.heading === null, heading: c.heading, causes: c.causes },
+        c.name,
+      );
+      // Screenshots to look at, outside the repository, when asked for.
+      if (process.env.TOLVAMERE_SHOTS) {
+        await session.page.screenshot({
+          path: path.join(process.env.TOLVAMERE_SHOTS, `causes-${c.name}.png`),
+        });
+      }
+      await finish(session);
+      await session.close();
+    }
   },
 
   // Forty inputs in two halves, so that each half stays well inside its

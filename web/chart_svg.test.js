@@ -6,7 +6,7 @@ import test from "node:test";
 
 import { describe_chart } from "./chart_description.js";
 import { draw_chart, standalone_svg } from "./chart_svg.js";
-import { tick_label } from "./log_axes.js";
+import { log_ticks, tick_label } from "./log_axes.js";
 
 // ---- a strict little XML reader: elements, attributes, text, the five entities and numeric
 // references; throws on anything not well-formed.
@@ -311,29 +311,61 @@ test("grid lines are where their values say, labels as an engineer writes them",
   );
 
   const table = [
-    [1, 0, "x", "1"],
-    [1, 1, "x", "10"],
-    [2, 2, "x", "200"],
-    [1, 3, "x", "1k"],
-    [5, 3, "x", "5k"],
-    [1, 4, "x", "10k"],
-    [2, 5, "x", "200k"],
-    [1, 6, "x", "1M"],
-    [1, 9, "x", "1e9"],
-    [5, -1, "x", "0.5"],
-    [1, -3, "x", "0.001"],
-    [1, -4, "x", "1e-4"],
-    [1, -3, "y", "0.001"],
-    [2, -2, "y", "0.02"],
-    [5, -1, "y", "0.5"],
-    [1, 0, "y", "1"],
-    [1, 3, "y", "1000"],
-    [2, 3, "y", "2000"],
-    [1, 4, "y", "1e4"],
-    [5, -4, "y", "5e-4"],
-    [1, -300, "y", "1e-300"],
+    [1, 0, "1"],
+    [2, 2, "200"],
+    [1, 3, "1k"],
+    [5, 3, "5k"],
+    [2, 5, "200k"],
+    [1, 6, "1M"],
+    [5, 8, "500M"],
+    [1, 9, "1e9"],
+    [5, -1, "0.5"],
+    [2, -2, "0.02"],
+    [1, -3, "0.001"],
+    [1, -4, "1e-4"],
+    [5, -4, "5e-4"],
+    [1, -300, "1e-300"],
   ];
-  for (const [m, k, axis, text] of table) assert.equal(tick_label(m, k, axis), text);
+  for (const [m, k, text] of table) assert.equal(tick_label(m, k), text, `${m}e${k}`);
+});
+
+// One wide input once showed 1000, 1e4, 1e5 up the amplitude axis beside 1k,
+// 10k across: both axes now label a decade alike.
+test("both axes label the decades from 1e-6 to 1e6 alike", () => {
+  const decades = [
+    "1e-6",
+    "1e-5",
+    "1e-4",
+    "0.001",
+    "0.01",
+    "0.1",
+    "1",
+    "10",
+    "100",
+    "1k",
+    "10k",
+    "100k",
+    "1M",
+  ];
+  const range = { min: -6, max: 6 };
+  for (const axis of ["x", "y"]) {
+    const ticks = log_ticks(range, 1200, axis);
+    assert.deepEqual(
+      ticks.filter((t) => t.major).map((t) => t.label),
+      decades,
+      axis,
+    );
+    // Labelled lines between the decades follow the same style.
+    for (const t of ticks.filter((tick) => !tick.major && tick.label)) {
+      const [m, k] = t.value.split("e").map(Number);
+      assert.equal(t.label, tick_label(m, k));
+    }
+  }
+  // The amplitude axis of a tall chart labels 2 and 5 in the decades too.
+  const y_labels = log_ticks(range, 1200, "y").map((t) => t.label);
+  for (const label of ["2e-6", "5e-4", "0.002", "0.05", "2", "50", "200", "2k", "50k", "500k"]) {
+    assert.ok(y_labels.includes(label), label);
+  }
 });
 
 test("parallel lines: both lines, no crossing, a note with both printed slopes", () => {

@@ -53,6 +53,7 @@ export default [
         DataTransfer: "readonly",
         ClipboardEvent: "readonly",
         DOMParser: "readonly",
+        navigator: "readonly",
       },
     },
   },

@@ -48,17 +48,13 @@ function plain_decimal(m, k) {
   return k >= 0 ? `${m}${zeros}` : `0.${zeros}${m}`;
 }
 
-// A label as an engineer writes it, for m * 10^k (m a whole number 1..9).
-// Frequencies: 0.5, 20, 1k, 50k, 2M; amplitudes: 0.001 ... 1000; beyond that
-// the exponent form 1e-5, 2e9.
-export function tick_label(m, k, axis) {
-  if (axis === "x") {
-    if (k >= -3 && k <= 2) return plain_decimal(m, k);
-    if (k >= 3 && k <= 5) return `${plain_decimal(m, k - 3)}k`;
-    if (k >= 6 && k <= 8) return `${plain_decimal(m, k - 6)}M`;
-  } else if (k >= -3 && k <= 3) {
-    return plain_decimal(m, k);
-  }
+// A label as an engineer writes it, for m * 10^k (m a whole number 1..9), the
+// same on both axes so that a decade reads alike across and up: 0.001 ... 500,
+// then 1k ... 500k and 1M ... 500M, beyond that the exponent form 1e-4, 2e9.
+export function tick_label(m, k) {
+  if (k >= -3 && k <= 2) return plain_decimal(m, k);
+  if (k >= 3 && k <= 5) return `${plain_decimal(m, k - 3)}k`;
+  if (k >= 6 && k <= 8) return `${plain_decimal(m, k - 6)}M`;
   return `${m}e${k}`;
 }
 
@@ -89,7 +85,7 @@ export function log_ticks(range, length, axis) {
         log,
         value: `${m}e${k}`,
         major: m === 1,
-        label: labelled ? tick_label(m, k, axis) : null,
+        label: labelled ? tick_label(m, k) : null,
       });
     }
   }

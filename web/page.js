@@ -1,17 +1,20 @@
 // The page's wiring: an xterm.js terminal sized by its fit addon, the line
 // discipline between the keyboard and the program, the program's connection,
-// the chart, and the exit status below the terminal. esbuild bundles this and
+// the chart with the causes of a result from bad input, and the end of the run
+// below the terminal. esbuild bundles this and
 // the modules it imports into the page's one script, ahead of the program.
 
 import { FitAddon } from "@xterm/addon-fit";
 import { Terminal } from "@xterm/xterm";
 
 import { mount_chart } from "./chart_panel.js";
+import { input_causes, render_causes } from "./input_causes.js";
 import { line_discipline } from "./line_discipline.js";
 import { connect_program } from "./program_link.js";
 
 const screen_element = document.getElementById("terminal");
 const status_element = document.getElementById("status");
+const causes_element = document.getElementById("input-causes");
 
 // The widest line of the dialogue fits in 48 columns: a narrow screen gets
 // smaller type rather than wrapped prompts.
@@ -61,6 +64,10 @@ new MutationObserver(adopt_terminal_styles).observe(screen_element, {
 });
 term.open(screen_element);
 adopt_terminal_styles();
+// Chromium puts a scrolling element in the Tab order once it overflows: the
+// terminal's scrollback would become a stop of its own between the terminal
+// and the control before it. Shift+PageUp and PageDown scroll it instead.
+screen_element.querySelector(".xterm-viewport").tabIndex = -1;
 
 // As many columns and rows as the element holds (its height follows the
 // window, see page.css), never fewer columns than the dialogue's widest line.
@@ -87,15 +94,33 @@ let pasting = false;
 let exit_status = null;
 const chart = mount_chart(document.getElementById("chart"));
 
+// Every byte handed to the program, in order: where a read stopped is counted
+// in these bytes.
+const typed_chunks = [];
+function typed_bytes() {
+  const all = new Uint8Array(typed_chunks.reduce((sum, chunk) => sum + chunk.length, 0));
+  let at = 0;
+  for (const chunk of typed_chunks) {
+    all.set(chunk, at);
+    at += chunk.length;
+  }
+  return all;
+}
+
+// The program always exits with status 1, which reads like a failure: the
+// page says the run is done and keeps the status in view. The focus leaves
+// the terminal but does not go to Run again, so that an Enter typed by habit
+// does not start a new run.
 function ended(status) {
   exit_status = status;
   mode = "done";
   term.options.cursorInactiveStyle = "none";
   term.blur();
   status_element.querySelector(".message").textContent =
-    `The calculator ended with exit status ${status}.`;
+    status === 1
+      ? "Done. (The calculator always ends with exit status 1.)"
+      : `The calculator ended with exit status ${status}.`;
   status_element.hidden = false;
-  document.getElementById("again").focus();
 }
 
 const program = connect_program({
@@ -105,7 +130,12 @@ const program = connect_program({
     }
     term.write(bytes);
   },
-  record: (record) => chart.show(record),
+  record(record) {
+    chart.show(record);
+    if (record.step === "outcome") {
+      render_causes(causes_element, record, input_causes(record, typed_bytes()));
+    }
+  },
   key_wait() {
     discipline.clear();
     mode = "key";
@@ -120,7 +150,10 @@ const program = connect_program({
 
 const discipline = line_discipline({
   echo: (text) => term.write(text),
-  hand_in: program.hand_in,
+  hand_in(bytes) {
+    if (bytes !== null) typed_chunks.push(bytes);
+    program.hand_in(bytes);
+  },
   columns: () => term.cols,
 });
 
@@ -134,6 +167,21 @@ term.onData((data) => {
     mode = "done";
     program.key();
   }
+});
+// Keys the terminal leaves to the browser, for every kind of key event:
+// Ctrl+V (Cmd+V on a Mac) pastes as every page does, through the browser's
+// paste event, as the menu and Ctrl+Shift+V do (a literal Ctrl+V means nothing
+// in line mode); Shift+Tab moves the focus to the control before the terminal,
+// so the keyboard can always leave it, and during the key wait it is no key.
+// Tab stays a character of the dialogue until the run has ended; then it
+// moves on, as on the rest of the page.
+term.attachCustomKeyEventHandler((event) => {
+  const only = (modifier) =>
+    ["ctrlKey", "metaKey", "altKey", "shiftKey"].every((m) => event[m] === (m === modifier));
+  const paste = (only("ctrlKey") || only("metaKey")) && event.key.toLowerCase() === "v";
+  const back_out = only("shiftKey") && event.key === "Tab";
+  const move_on = mode === "done" && only(null) && event.key === "Tab";
+  return !paste && !back_out && !move_on;
 });
 // A paste is not a key press: it must not end the key wait.
 screen_element.addEventListener(
@@ -156,6 +204,7 @@ term.focus();
 globalThis.tolvamere_test = {
   terminal: term,
   transcript: () => transcript,
+  typed: () => new TextDecoder().decode(typed_bytes()),
   waiting: program.waiting,
   exit_status: () => exit_status,
 };
