@@ -171,18 +171,21 @@ async function same_as_native(session, input) {
 }
 
 // The chart tells what the terminal printed: a crossing with finite positive
-// values is marked with the printed texts, the parallel error gives the
-// parallel note with the printed slopes, and nothing else gives either.
+// values between two drawn lines is marked with the printed texts, the
+// parallel error gives the parallel note with the printed slopes, and nothing
+// else gives either.
 async function chart_follows_terminal(session, name) {
   const transcript = await session.transcript();
   const shown = await session.page.evaluate(() => ({
     crossing: document.querySelector("#chart svg circle.crossing > title")?.textContent ?? null,
     parallel: document.querySelector("#chart svg text.note.parallel")?.textContent ?? null,
+    lines: document.querySelectorAll("#chart svg line.line1, #chart svg line.line2").length,
   }));
   const unit = transcript.includes("G^2/Hz") ? "G\u00b2/Hz" : "G";
   const crossing = /Intersection at: +(\S+) Hz +(\S+) /.exec(transcript);
   const marked =
     crossing &&
+    shown.lines === 2 &&
     [crossing[1], crossing[2]].every((text) => {
       const value = Number(text);
       return Number.isFinite(value) && value > 0;

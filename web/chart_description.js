@@ -31,9 +31,12 @@ const printed = (text) => String(text ?? "").trim();
 //     x_range, y_range: { min, max } as log10 }
 // A line is drawn when both its points were read and can sit on log axes with
 // two distinct frequencies; a point when both its values were read and can sit
-// there. The crossing is marked whenever the program printed one with finite
-// positive values, labelled with the printed texts; the parallel note appears
-// whenever it printed the parallel error. Without any of these, no chart.
+// there. The crossing is marked when the program printed one with finite
+// positive values and both lines are drawn, labelled with the printed texts: a
+// crossing printed from values not read, or from a line off log axes, stands
+// for no two lines, and the page names the causes instead. The parallel note
+// appears whenever the program printed the parallel error. Without any of
+// these, no chart.
 export function describe_chart(record) {
   const kind = record?.kind?.srs ? "srs" : "psd";
   const unit = kind === "srs" ? "G" : "G\u00b2/Hz";
@@ -57,7 +60,12 @@ export function describe_chart(record) {
   if (result?.parallel) {
     const text = `Parallel lines, no crossing: n1 = ${printed(result.text?.n1)}, n2 = ${printed(result.text?.n2)}`;
     notes.push({ kind: "parallel", text });
-  } else if (result && loggable(number(result.fn)) && loggable(number(result.amplitude))) {
+  } else if (
+    result &&
+    lines.length === 2 &&
+    loggable(number(result.fn)) &&
+    loggable(number(result.amplitude))
+  ) {
     crossing = {
       frequency: number(result.fn),
       amplitude: number(result.amplitude),

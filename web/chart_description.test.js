@@ -105,12 +105,23 @@ const table = [
     [[1], ["1.1", "1.2"], null, []],
   ],
   [
-    "a printed crossing with finite positive values is marked, whatever was read",
+    "a printed crossing from values not read is not marked",
     record({
       values: [10, 1, 100],
       result: [p(2, "2"), p(0, "0"), p(1e-200, "1e-200"), p(3e5, "3e+05")],
     }),
-    [[], ["1.1"], "1e-200 Hz, 3e+05 G", []],
+    null,
+  ],
+  [
+    // The last amplitude typed as 0: all read, the terminal prints 1 Hz 0.01 G,
+    // but line 2 cannot sit on log axes.
+    "a printed crossing with a line off log axes is not marked",
+    record({
+      kind: 1,
+      values: [10, 1, 100, 100, 20, 25, 200, 0],
+      result: [p(2, "2"), p(-Infinity, "-inf"), p(1, "1"), p(0.01, "0.01")],
+    }),
+    [[1], ["1.1", "1.2", "2.1"], null, []],
   ],
   [
     "parallel lines: both drawn, the note with the printed slopes",
@@ -138,12 +149,12 @@ const table = [
     [[], [], null, ["parallel"]],
   ],
   [
-    "a vertical line is not drawn; its points are",
+    "a vertical line is not drawn; its points are, and the printed crossing is not marked",
     record({
       values: [50, 1, 50, 100, 20, 25, 200, 25],
       result: [p(Infinity, "inf"), p(0, "0"), p(50, "50"), p(25, "25")],
     }),
-    [[2], ["1.1", "1.2", "2.1", "2.2"], "50 Hz, 25 G", []],
+    [[2], ["1.1", "1.2", "2.1", "2.2"], null, []],
   ],
   [
     "values off log axes: no line, no point, no crossing",
@@ -193,7 +204,7 @@ test("what the chart shows for each record", () => {
 
 test("the numbers shown are the record's: printed texts, and the doubles that were read", () => {
   const odd = record({
-    values: [0.1, 3e-7, 1e5, 123456789],
+    values: [0.1, 3e-7, 1e5, 123456789, 2, 5, 20, 5],
     result: [p(1.5, "1.5"), p(0, "0"), p(12345.678, "1.235e+04"), p(0.000123, "0.000123")],
   });
   const chart = describe_chart(odd);
@@ -208,6 +219,8 @@ test("the numbers shown are the record's: printed texts, and the doubles that we
     [
       [0.1, 3e-7],
       [1e5, 123456789],
+      [2, 5],
+      [20, 5],
     ],
   );
 
