@@ -9,6 +9,7 @@ import { Terminal } from "@xterm/xterm";
 import { mount_chart } from "./chart_panel.js";
 import { line_discipline } from "./line_discipline.js";
 import { connect_program } from "./program_link.js";
+import { mount_results } from "./results_panel.js";
 
 const screen_element = document.getElementById("terminal");
 const status_element = document.getElementById("status");
@@ -30,6 +31,8 @@ const term = new Terminal({
   lineHeight: 1.15,
   rows: 26,
   scrollback: 1000,
+  // The program's output reaches a screen reader.
+  screenReaderMode: true,
   theme: {
     background: "#1f2428",
     foreground: "#e4e6e8",
@@ -86,6 +89,7 @@ let mode = "line";
 let pasting = false;
 let exit_status = null;
 const chart = mount_chart(document.getElementById("chart"));
+const results = mount_results(document.getElementById("results"));
 
 function ended(status) {
   exit_status = status;
@@ -105,7 +109,10 @@ const program = connect_program({
     }
     term.write(bytes);
   },
-  record: (record) => chart.show(record),
+  record(record) {
+    chart.show(record);
+    results.show(record);
+  },
   key_wait() {
     discipline.clear();
     mode = "key";
