@@ -81,8 +81,14 @@ export function mount_results(container) {
   causes.hidden = true;
   const actions = document.createElement("div");
   actions.className = "tolvamere-results-actions";
-  const copy = cell(document, "button", "Copy table", { type: "button" });
-  const save_csv = cell(document, "button", "Save CSV", { type: "button" });
+  const copy = cell(document, "button", "Copy table", {
+    type: "button",
+    class: "tolvamere-chart-save",
+  });
+  const save_csv = cell(document, "button", "Save CSV", {
+    type: "button",
+    class: "tolvamere-chart-save",
+  });
   const said = cell(document, "span", "", { role: "status" });
   actions.append(copy, save_csv, said);
   container.append(heading, table, causes, actions);
