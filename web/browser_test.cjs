@@ -227,6 +227,33 @@ const examples = [
 ];
 
 const groups = {
+  // axe-core finds no WCAG 2.1 A or AA violation before typing, during the
+  // dialogue and after the outcome. Its script is evaluated through the
+  // driver, which the page's policy does not govern.
+  async accessibility(browser) {
+    const axe_source = fs.readFileSync(path.join(node_modules, "axe-core", "axe.min.js"), "utf8");
+    const session = await open_page(browser);
+    const { page } = session;
+    await page.evaluate(axe_source);
+    const check = async (when) => {
+      const violations = await page.evaluate(async () => {
+        const result = await globalThis.axe.run(document, {
+          runOnly: { type: "tag", values: ["wcag2a", "wcag2aa", "wcag21a", "wcag21aa"] },
+        });
+        return result.violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target).join(" ")}`);
+      });
+      assert.deepEqual(violations, [], `axe-core ${when}`);
+    };
+    await check("before typing");
+    await type_at_prompts(session, ["1", "10 9.44194", "80 75"]);
+    await session.written(" Enter the first coordinate: \n", 2);
+    await check("during the dialogue");
+    await type_at_prompts_from(session, ["1", "10 9.44194", "80 75", "80 75", "2000 75"], 3);
+    await session.written(key_prompt);
+    await check("after the outcome");
+    await finish(session);
+    await session.close();
+  },
   // The results table for the two examples, the copied table as it reads back
   // from the clipboard, the CSV, and the saved SVG and PNG standing alone.
   async results(browser) {
