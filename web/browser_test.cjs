@@ -230,6 +230,116 @@ const examples = [
 ];
 
 const groups = {
+  // axe-core finds no WCAG 2.1 A or AA violation before typing, during the
+  // dialogue and after the outcome. Its script is evaluated through the
+  // driver, which the page's policy does not govern.
+  async accessibility(browser) {
+    const axe_source = fs.readFileSync(path.join(node_modules, "axe-core", "axe.min.js"), "utf8");
+    const session = await open_page(browser);
+    const { page } = session;
+    await page.evaluate(axe_source);
+    const check = async (when) => {
+      const violations = await page.evaluate(async () => {
+        const result = await globalThis.axe.run(document, {
+          runOnly: { type: "tag", values: ["wcag2a", "wcag2aa", "wcag21a", "wcag21aa"] },
+        });
+        return result.violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target).join(" ")}`);
+      });
+      assert.deepEqual(violations, [], `axe-core ${when}`);
+    };
+    await check("before typing");
+    await type_at_prompts(session, ["1", "10 9.44194", "80 75"]);
+    await session.written(" Enter the first coordinate: \n", 2);
+    await check("during the dialogue");
+    await type_at_prompts_from(session, ["1", "10 9.44194", "80 75", "80 75", "2000 75"], 3);
+    await session.written(key_prompt);
+    await check("after the outcome");
+    await finish(session);
+    await session.close();
+  },
+  // The results table for the two examples, the copied table as it reads back
+  // from the clipboard, the CSV, and the saved SVG and PNG standing alone.
+  async results(browser) {
+    const examples = [
+      {
+        lines: ["1", "10 9.44194", "80 75", "80 75", "2000 75"],
+        rows: [
+          ["Line 1, slope", "6.000 dB/octave", ""],
+          ["Crossing", "80 Hz", "75 G"],
+          ["Profile, high end", "2000 Hz", "75.00 G"],
+        ],
+        copied: "Frequency (Hz)\tAmplitude (G)\n10.00\t9.442\n80.00\t75.00\n2000\t75.00\n",
+        saved: [
+          "Shock response spectrum (SRS)",
+          "6.000 dB/octave",
+          "(10 Hz, 9.44194 G)",
+          "Crossing: 80 Hz, 75 G",
+        ],
+      },
+      {
+        lines: ["2", "20 0.01", "80 0.04", "80 0.04", "350 0.04"],
+        rows: [
+          ["Line 1, slope", "3.010 dB/octave", ""],
+          ["Profile, low end", "20.00 Hz", "0.01000 G\u00b2/Hz"],
+          ["Overall", "3.507 G rms", ""],
+        ],
+        copied:
+          "Frequency (Hz)\tAmplitude (G\u00b2/Hz)\n20.00\t0.01000\n80.00\t0.04000\n350.0\t0.04000\n",
+        saved: [
+          "Power spectral density (PSD)",
+          "3.010 dB/octave",
+          "(350 Hz, 0.04 G\u00b2/Hz)",
+          "3.507 G rms",
+        ],
+      },
+    ];
+    for (const example of examples) {
+      const session = await open_page(browser);
+      const { page } = session;
+      await page.context().grantPermissions(["clipboard-read", "clipboard-write"]);
+      await type_at_prompts(session, example.lines);
+      await session.written(key_prompt);
+      const rows = await page.$$eval("#results-table tr", (trs) =>
+        trs.map((tr) => [...tr.children].map((c) => c.textContent)),
+      );
+      for (const row of example.rows)
+        assert.ok(
+          rows.some((r) => r.join("|") === row.join("|")),
+          row.join("|"),
+        );
+      assert.equal(await page.getAttribute("#chart", "aria-describedby"), "results-table");
+
+      await page.getByRole("button", { name: "Copy table" }).click();
+      await page.waitForFunction(
+        () => document.querySelector("#results [role=status]").textContent !== "",
+      );
+      assert.equal(
+        await page.evaluate(() => globalThis.navigator.clipboard.readText()),
+        example.copied,
+      );
+
+      const saved = async (name) => {
+        const [download] = await Promise.all([
+          page.waitForEvent("download"),
+          page.getByRole("button", { name }).click(),
+        ]);
+        return fs.readFileSync(await download.path());
+      };
+      const csv = (await saved("Save CSV")).toString("utf8");
+      assert.match(csv, /^Kind,/);
+      assert.ok(csv.includes(example.rows[0][1].split(" ")[0]), csv);
+      const svg = (await saved("Save as SVG")).toString("utf8");
+      for (const text of example.saved) assert.ok(svg.includes(text), `${text} in the SVG`);
+      const png = await saved("Save as PNG");
+      assert.deepEqual([...png.subarray(0, 8)], [0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]);
+      const drawn = await page.$eval("#chart svg", (e) => e.getBoundingClientRect().width);
+      assert.equal(png.readUInt32BE(16), Math.round(2 * drawn));
+      // The buttons took the focus; the key that ends the run goes to the terminal.
+      await page.locator("#terminal textarea").focus();
+      await finish(session);
+      await session.close();
+    }
+  },
   async examples(browser) {
     for (const example of examples) {
       const session = await open_page(browser);
@@ -364,7 +474,7 @@ const groups = {
     // Saving gives a well-formed SVG file.
     const [download] = await Promise.all([
       parallel.page.waitForEvent("download"),
-      parallel.page.click("#chart button.tolvamere-chart-save"),
+      parallel.page.getByRole("button", { name: "Save as SVG" }).click(),
     ]);
     assert.match(download.suggestedFilename(), /\.svg$/);
     const saved = fs.readFileSync(await download.path(), "utf8");
@@ -452,7 +562,7 @@ const groups = {
     await page.waitForFunction(() => tolvamere_test.waiting() === "key", null, { timeout: 10000 });
     const [download] = await Promise.all([
       page.waitForEvent("download"),
-      page.click("#chart button.tolvamere-chart-save"),
+      page.getByRole("button", { name: "Save as SVG" }).click(),
     ]);
     assert.match(fs.readFileSync(await download.path(), "utf8"), /<svg /);
     assert.deepEqual(requests, [page_url], "requests besides the page");

@@ -87,11 +87,13 @@ bundle.then((built) => {
     return `'sha256-${crypto.createHash("sha256").update(text, "utf8").digest("base64")}'`;
   };
   // Nothing from the network: the script and the style by hash, and
-  // WebAssembly.
+  // WebAssembly; images only from the page's own blobs (the chart drawn into
+  // a canvas for its PNG).
   const policy = [
     "default-src 'none'",
     `script-src ${hash("script")} 'wasm-unsafe-eval'`,
     `style-src ${hash("style")}`,
+    "img-src blob:",
     "base-uri 'none'",
     "form-action 'none'",
   ].join("; ");

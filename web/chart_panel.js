@@ -1,9 +1,11 @@
 // The chart in the page: draws each record's description into its element,
 // redraws when the element crosses between wide and narrow, and saves the
-// drawing as an SVG file.
+// drawing as an SVG or PNG file that stands alone in a report.
 
 import { describe_chart } from "./chart_description.js";
 import { draw_chart, standalone_svg } from "./chart_svg.js";
+import { report_svg } from "./report_svg.js";
+import { describe_results } from "./results_table.js";
 
 // Below this width the narrow drawing keeps its text at about its nominal size.
 const narrow_below = 420;
@@ -19,11 +21,14 @@ export function mount_chart(container) {
   save.className = "tolvamere-chart-save";
   save.textContent = "Save as SVG";
   save.hidden = true;
-  container.append(figure, note, save);
+  const save_png = save.cloneNode();
+  save_png.textContent = "Save as PNG";
+  container.append(figure, note, save, save_png);
 
   let chart = null;
   let ended = false;
   let svg = null;
+  let results = null;
   let narrow = null;
   const is_narrow = () => container.clientWidth > 0 && container.clientWidth < narrow_below;
 
@@ -32,20 +37,53 @@ export function mount_chart(container) {
     svg = chart ? draw_chart(chart, { narrow }) : null;
     figure.innerHTML = svg ?? "";
     save.hidden = svg === null;
+    save_png.hidden = svg === null;
     // After the outcome, a run that gave nothing to draw says so.
     note.hidden = svg !== null || !ended;
     note.textContent =
       "No chart: no line, crossing or parallel lines to draw from the values read.";
   }
 
-  save.addEventListener("click", () => {
-    if (svg === null) return;
-    const url = URL.createObjectURL(new Blob([standalone_svg(svg)], { type: "image/svg+xml" }));
+  const saved_svg = () => {
+    const alone = standalone_svg(svg);
+    return results ? report_svg(alone, results) : alone;
+  };
+  function download(name, blob) {
+    const url = URL.createObjectURL(blob);
     const link = document.createElement("a");
     link.href = url;
-    link.download = "tolvamere-chart.svg";
+    link.download = name;
     link.click();
     setTimeout(() => URL.revokeObjectURL(url), 1000);
+  }
+
+  save.addEventListener("click", () => {
+    if (svg !== null)
+      download("tolvamere-chart.svg", new Blob([saved_svg()], { type: "image/svg+xml" }));
+  });
+
+  // The PNG at twice the pixels the chart takes on this screen.
+  save_png.addEventListener("click", () => {
+    if (svg === null) return;
+    const text = saved_svg();
+    const [, width, height] = /viewBox="0 0 (\d+) (\d+)"/.exec(text).map(Number);
+    const view = document.defaultView;
+    const drawn = figure.firstElementChild?.getBoundingClientRect().width || width;
+    const scale = (2 * drawn * (view.devicePixelRatio || 1)) / width;
+    const url = URL.createObjectURL(new Blob([text], { type: "image/svg+xml" }));
+    const image = new view.Image();
+    image.onload = () => {
+      const canvas = document.createElement("canvas");
+      canvas.width = Math.round(width * scale);
+      canvas.height = Math.round(height * scale);
+      const context = canvas.getContext("2d");
+      context.fillStyle = "#ffffff";
+      context.fillRect(0, 0, canvas.width, canvas.height);
+      context.drawImage(image, 0, 0, canvas.width, canvas.height);
+      URL.revokeObjectURL(url);
+      canvas.toBlob((png) => download("tolvamere-chart.png", png), "image/png");
+    };
+    image.src = url;
   });
 
   // The page's layout moves the chart beside or below the terminal.
@@ -56,6 +94,7 @@ export function mount_chart(container) {
   return {
     show(record) {
       chart = describe_chart(record);
+      results = describe_results(record);
       ended = record.step === "outcome";
       draw();
     },

@@ -11,6 +11,7 @@ import { mount_chart } from "./chart_panel.js";
 import { input_causes, render_causes } from "./input_causes.js";
 import { line_discipline } from "./line_discipline.js";
 import { connect_program } from "./program_link.js";
+import { mount_results } from "./results_panel.js";
 
 const screen_element = document.getElementById("terminal");
 const status_element = document.getElementById("status");
@@ -33,6 +34,8 @@ const term = new Terminal({
   lineHeight: 1.15,
   rows: 26,
   scrollback: 1000,
+  // The program's output reaches a screen reader.
+  screenReaderMode: true,
   theme: {
     background: "#1f2428",
     foreground: "#e4e6e8",
@@ -93,6 +96,7 @@ let mode = "line";
 let pasting = false;
 let exit_status = null;
 const chart = mount_chart(document.getElementById("chart"));
+const results = mount_results(document.getElementById("results"));
 
 // Every byte handed to the program, in order: where a read stopped is counted
 // in these bytes.
@@ -132,6 +136,7 @@ const program = connect_program({
   },
   record(record) {
     chart.show(record);
+    results.show(record);
     if (record.step === "outcome") {
       render_causes(causes_element, record, input_causes(record, typed_bytes()));
     }
