@@ -62,7 +62,15 @@ async function open_page(browser, options = {}) {
         }
         return rows;
       }),
-    type: (text) => page.keyboard.type(text),
+    // Typed as from a keyboard: a Tab is its key, not inserted text, which
+    // xterm.js takes only from key events in screen reader mode.
+    type: async (text) => {
+      const parts = text.split("\t");
+      for (const [i, part] of parts.entries()) {
+        if (i > 0) await page.keyboard.press("Tab");
+        if (part) await page.keyboard.type(part);
+      }
+    },
     press: (key) => page.keyboard.press(key),
     // A paste as the browser delivers one from the clipboard.
     paste: (text) =>
