@@ -178,6 +178,20 @@ async function same_as_native(session, input) {
   );
 }
 
+// A page with `input` pasted and, when `end`, the input ended (the first
+// Ctrl+D hands in the last line, the second ends the input); its output is the
+// native program's.
+async function pasted_session(browser, input, end) {
+  const session = await open_page(browser);
+  await session.paste(input);
+  if (end) {
+    await session.press("Control+D");
+    await session.press("Control+D");
+  }
+  await same_as_native(session, input);
+  return session;
+}
+
 // The chart tells what the terminal printed: a crossing with finite positive
 // values between two drawn lines is marked with the printed texts, the
 // parallel error gives the parallel note with the printed slopes, and nothing
@@ -533,13 +547,7 @@ const groups = {
       { input: "1 10 1 100 100 20", end: true, lines: [1] },
     ];
     for (const c of cases) {
-      const session = await open_page(browser);
-      await session.paste(c.input);
-      if (c.end) {
-        await session.press("Control+D");
-        await session.press("Control+D");
-      }
-      await same_as_native(session, c.input);
+      const session = await pasted_session(browser, c.input, c.end);
       await chart_follows_terminal(session, JSON.stringify(c.input));
       assert.deepEqual(await drawn_lines(session), c.lines, `${JSON.stringify(c.input)}: lines`);
       if (c.crossing) {
@@ -748,13 +756,7 @@ const groups = {
       { name: "good", input: "1 10 1 100 100 20 25 200 25\n", heading: null, causes: [] },
     ];
     for (const c of cases) {
-      const session = await open_page(browser);
-      await session.paste(c.input);
-      if (c.end) {
-        await session.press("Control+D");
-        await session.press("Control+D");
-      }
-      await same_as_native(session, c.input);
+      const session = await pasted_session(browser, c.input, c.end);
       if (c.printed) assert.ok((await session.screen()).includes(c.printed), c.name);
       const shown = await session.page.evaluate(() => {
         const element = document.getElementById("input-causes");

@@ -4,6 +4,7 @@
 
 import { describe_chart } from "./chart_description.js";
 import { draw_chart, standalone_svg } from "./chart_svg.js";
+import { download } from "./download.js";
 import { report_svg } from "./report_svg.js";
 import { describe_results } from "./results_table.js";
 
@@ -48,18 +49,10 @@ export function mount_chart(container) {
     const alone = standalone_svg(svg);
     return results ? report_svg(alone, results) : alone;
   };
-  function download(name, blob) {
-    const url = URL.createObjectURL(blob);
-    const link = document.createElement("a");
-    link.href = url;
-    link.download = name;
-    link.click();
-    setTimeout(() => URL.revokeObjectURL(url), 1000);
-  }
 
   save.addEventListener("click", () => {
     if (svg !== null)
-      download("tolvamere-chart.svg", new Blob([saved_svg()], { type: "image/svg+xml" }));
+      download(document, "tolvamere-chart.svg", new Blob([saved_svg()], { type: "image/svg+xml" }));
   });
 
   // The PNG at twice the pixels the chart takes on this screen.
@@ -81,7 +74,7 @@ export function mount_chart(container) {
       context.fillRect(0, 0, canvas.width, canvas.height);
       context.drawImage(image, 0, 0, canvas.width, canvas.height);
       URL.revokeObjectURL(url);
-      canvas.toBlob((png) => download("tolvamere-chart.png", png), "image/png");
+      canvas.toBlob((png) => download(document, "tolvamere-chart.png", png), "image/png");
     };
     image.src = url;
   });

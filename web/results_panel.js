@@ -3,6 +3,7 @@
 // two lines the table says there is no result; the causes are listed above
 // the chart.
 
+import { download } from "./download.js";
 import { describe_results, table_csv, table_text } from "./results_table.js";
 
 function cell(document, tag, text, attributes = {}) {
@@ -57,15 +58,6 @@ export function render_results(table, description) {
   if (description.grms !== null) row("Overall", `${description.grms} G rms`, "");
   if (description.no_result) row("Result", description.no_result, "");
   table.append(body);
-}
-
-function download(document, name, blob) {
-  const url = URL.createObjectURL(blob);
-  const link = document.createElement("a");
-  link.href = url;
-  link.download = name;
-  link.click();
-  setTimeout(() => URL.revokeObjectURL(url), 1000);
 }
 
 export function mount_results(container) {
