@@ -9,8 +9,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "dialogue.h"
+#include "tolvamere/profile.h"
 #include "typed_input.h"
 
 // The bodies of these functions are JavaScript, which clang-format would break.
@@ -160,10 +162,11 @@ void append_law(std::string& json, line_read read, tolvamere::log_line line,
 }
 
 void append_profile(std::string& json, const dialogue_record& record, bool psd) {
-  tolvamere::joined_profile profile =
-      tolvamere::join_lines(record.line1, record.line2, record.result);
+  tolvamere::joined_profile joined =
+      tolvamere::join_lines(record.line1, record.line2,
+                            psd ? tolvamere::profile_kind::psd : tolvamere::profile_kind::srs);
   json += "{\"status\":\"";
-  switch (profile.status) {
+  switch (joined.status) {
     case tolvamere::join_status::joined:
       json += "joined";
       break;
@@ -176,22 +179,28 @@ void append_profile(std::string& json, const dialogue_record& record, bool psd) 
     case tolvamere::join_status::outside_band:
       json += "outside_band";
       break;
+    case tolvamere::join_status::ambiguous_order:
+      json += "ambiguous_order";
+      break;
   }
+  const std::vector<tolvamere::spectrum_point>& points = joined.joined.breakpoints;
+  bool is_joined = joined.status == tolvamere::join_status::joined;
   json += "\",\"breakpoints\":[";
-  for (int i = 0; i < 3; ++i) {
+  for (std::size_t i = 0; i < 3; ++i) {
+    tolvamere::spectrum_point point = is_joined ? points[i] : tolvamere::spectrum_point{0, 0};
     json += i == 0 ? "[" : ",[";
-    append_number(json, profile.breakpoints[i].frequency);
+    append_number(json, point.frequency);
     json += ',';
-    append_number(json, profile.breakpoints[i].amplitude);
+    append_number(json, point.amplitude);
     json += ']';
   }
   json += "],\"slopes\":[";
-  append_number(json, profile.slopes[0]);
+  append_number(json, is_joined ? tolvamere::segment_slope(points[0], points[1]) : 0);
   json += ',';
-  append_number(json, profile.slopes[1]);
+  append_number(json, is_joined ? tolvamere::segment_slope(points[1], points[2]) : 0);
   json += "],\"grms\":";
-  if (psd && profile.status == tolvamere::join_status::joined) {
-    append_number(json, tolvamere::overall_grms(profile));
+  if (psd && is_joined) {
+    append_number(json, tolvamere::summarize(joined.joined).grms);
   } else {
     json += "null";
   }

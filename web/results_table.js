@@ -30,6 +30,7 @@ const no_profile_reason = {
   parallel: "No profile: the lines are parallel, so they do not cross.",
   outside_band: "No profile: the lines cross outside the typed frequency band.",
   off_log_axes: "No profile: the lines cannot sit on log axes.",
+  ambiguous_order: "No profile: both lines span the same middle frequency, so neither comes first.",
 };
 
 // describe_results(record) -> null before the kind is read, else

@@ -54,44 +54,4 @@ double decibels_per_octave(double slope, quantity measured);
 // finite, or two equal frequencies.
 double power_law_coefficient(log_line line);
 
-// Takes the point a segment of a power law starts at, its slope n and the
-// frequency it ends at; returns the area under it, the integral of
-// a1 (f / f1)^n from f1 to f2: (a2 f2 - a1 f1) / (n + 1), or a1 f1 ln(f2 / f1)
-// when n = -1. Near n = -1 it loses no digits to the cancellation of that
-// quotient. Negative when f2 < f1. NaN when a frequency or the amplitude is not
-// positive and finite, or n is not finite.
-double power_law_area(spectrum_point start, double slope, double end_frequency);
-
-// Why a profile is not joined, or that it is.
-enum class join_status {
-  joined,
-  parallel,
-  // A line with a coordinate that is not positive and finite, or a slope or
-  // crossing that is not finite and positive.
-  off_log_axes,
-  // The crossing is not strictly between the lowest and highest typed
-  // frequencies.
-  outside_band,
-};
-
-// The profile two crossing lines make, as in a test specification: from the
-// lowest typed frequency to the highest, along the lower of the two lines on
-// each side of the crossing.
-struct joined_profile {
-  join_status status;
-  // The low end, the crossing and the high end; all 0 unless joined.
-  spectrum_point breakpoints[3];
-  // The slopes of the two segments, below and above the crossing.
-  double slopes[2];
-};
-
-// Takes two lines and what intersect_log_lines gave for them; returns their
-// joined profile, or the status that says why there is none. The crossing
-// breakpoint is the one given; the ends are on the lines through it.
-joined_profile join_lines(log_line line1, log_line line2, intersection_result crossing);
-
-// Takes a joined profile of a PSD; returns its overall GRMS (G rms), the
-// square root of the area under both segments. NaN unless joined.
-double overall_grms(joined_profile profile);
-
 }  // namespace tolvamere
