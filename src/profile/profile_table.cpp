@@ -125,9 +125,18 @@ std::vector<std::string_view> fields_of(std::string_view line) {
   }
 }
 
-// Where a line holds a digit, a comma and a digit while its fields do not
-// read as numbers, the comma was meant as a decimal mark: "0,04" for 0.04.
+// A comma meant as a decimal mark, "0,04" for 0.04: a line split at its
+// commas leaves a field that still holds a blank, a tab or a semicolon, the
+// separators such a table uses between its numbers. Returns the number
+// written with the comma, or nothing.
 std::string_view decimal_comma_in(std::string_view line) {
+  bool other_separator = false;
+  for (std::string_view field : fields_of(line)) {
+    other_separator = other_separator || field.find_first_of(" \t;") != std::string_view::npos;
+  }
+  if (line.find(',') == std::string_view::npos || !other_separator) {
+    return {};
+  }
   for (std::size_t i = 1; i + 1 < line.size(); ++i) {
     if (line[i] == ',' && is_digit(line[i - 1]) && is_digit(line[i + 1])) {
       std::size_t start = i - 1;
