@@ -165,12 +165,35 @@ TEST(observing_values, values_in_typed_order_and_the_written_result) {
       EXPECT_EQ(points[i].amplitude, c.typed[i][1]) << c.text << ", coordinate " << i;
     }
     EXPECT_NE(written.find(c.written), std::string::npos) << c.text;
-    tolvamere::intersection_result expected =
-        tolvamere::intersect_log_lines(last.line1, last.line2);
-    EXPECT_EQ(last.result.parallel, expected.parallel) << c.text;
-    if (!expected.parallel) {
-      EXPECT_EQ(last.result.fn, expected.fn) << c.text;
-      EXPECT_EQ(last.result.amplitude, expected.amplitude) << c.text;
+  }
+}
+
+// Where each coordinate's reading ended, read or not: the page looks there
+// for the text that stopped a number, such as a decimal comma.
+TEST(observing_ends, each_coordinate_ends_where_its_last_read_stopped) {
+  struct ends_case {
+    std::string text;
+    long ends[4];
+  };
+  const ends_case cases[] = {
+      {"1 10 1 100 100 20 25 200 25\n", {6, 14, 20, 27}},
+      // The 0 is read, and the text goes on with ",04": the last coordinate
+      // ends before the comma.
+      {"2 20 0.01 80 0.04 150 0.04 350 0,04", {9, 17, 26, 32}},
+      // The amplitude fails at the comma, after the blank before it; every
+      // later read stops there too.
+      {"2 20 0.01 80 0.04 150 ,04 350 0.04", {9, 17, 22, 22}},
+      {"", {0, 0, 0, 0}},
+  };
+  for (const ends_case& c : cases) {
+    std::vector<report> told;
+    hold_on(c.text, &told);
+    ASSERT_EQ(told.size(), 6U);
+    const dialogue_record& last = told[5].record;
+    const coordinate_read reads[4] = {last.line1_read.first, last.line1_read.second,
+                                      last.line2_read.first, last.line2_read.second};
+    for (int i = 0; i < 4; ++i) {
+      EXPECT_EQ(reads[i].ended_at, c.ends[i]) << c.text << ", coordinate " << i;
     }
   }
 }

@@ -36,6 +36,7 @@ coordinate_read read_coordinate(typed_input& input, spectrum_point& point) {
   if (!read.amplitude) {
     read.stopped_at = characters_taken(input);
   }
+  read.ended_at = characters_taken(input);
   return read;
 }
 

@@ -22,6 +22,9 @@ struct coordinate_read {
   // taken from the input before the first one the read could not convert, or
   // before the end of the input. -1 when both values were read.
   long stopped_at = -1;
+  // The number of characters taken once the coordinate's reads are done,
+  // whether they converted or not: where the text after it begins.
+  long ended_at = 0;
 };
 
 struct line_read {
