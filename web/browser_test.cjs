@@ -202,6 +202,7 @@ async function chart_follows_terminal(session, name) {
     crossing: document.querySelector("#chart svg circle.crossing > title")?.textContent ?? null,
     parallel: document.querySelector("#chart svg text.note.parallel")?.textContent ?? null,
     lines: document.querySelectorAll("#chart svg line.line1, #chart svg line.line2").length,
+    svg: document.querySelector("#chart svg") !== null,
   }));
   const unit = transcript.includes("G^2/Hz") ? "G\u00b2/Hz" : "G";
   const crossing = /Intersection at: +(\S+) Hz +(\S+) /.exec(transcript);
@@ -217,14 +218,27 @@ async function chart_follows_terminal(session, name) {
     marked ? `Crossing: ${crossing[1]} Hz, ${crossing[2]} ${unit}` : null,
     `${name}: the crossing`,
   );
+  // What the program read, from its last record: the parallel note is only
+  // about eight values read, and there is no chart, nor a Save button, until
+  // a line has both its points read.
+  const record = await session.page.evaluate(() => tolvamere_test.record());
+  const read = record.lines.map((line) =>
+    line.every((point) => point.frequency.read && point.amplitude.read),
+  );
   const parallel = /slopes must not be the same value\. \n\n n1= +(\S+) +n2= +(\S+)/.exec(
     transcript,
   );
   assert.equal(
     shown.parallel,
-    parallel ? `Parallel lines, no crossing: n1 = ${parallel[1]}, n2 = ${parallel[2]}` : null,
+    parallel && read.every(Boolean)
+      ? `Parallel lines, no crossing: n1 = ${parallel[1]}, n2 = ${parallel[2]}`
+      : null,
     `${name}: the parallel note`,
   );
+  if (!read.some(Boolean)) {
+    assert.equal(shown.svg, false, `${name}: a chart drawn from nothing`);
+    assert.equal(await session.page.locator(".tolvamere-chart-save:visible").count(), 0);
+  }
 }
 
 // The lines the chart draws, by number.
@@ -290,7 +304,8 @@ const groups = {
           ["Crossing", "80 Hz", "75 G"],
           ["Profile, high end", "2000 Hz", "75.00 G"],
         ],
-        copied: "Frequency (Hz)\tAmplitude (G)\n10.00\t9.442\n80.00\t75.00\n2000\t75.00\n",
+        // Every digit of the crossing the program computed.
+        copied: "Frequency (Hz)\tSRS (G)\n10\t9.44194\n79.99999999999999\t75\n2000\t75\n",
         saved: [
           "Shock response spectrum (SRS)",
           "6.000 dB/octave",
@@ -305,8 +320,28 @@ const groups = {
           ["Profile, low end", "20.00 Hz", "0.01000 G\u00b2/Hz"],
           ["Overall", "3.507 G rms", ""],
         ],
-        copied:
-          "Frequency (Hz)\tAmplitude (G\u00b2/Hz)\n20.00\t0.01000\n80.00\t0.04000\n350.0\t0.04000\n",
+        copied: "Frequency (Hz)\tPSD (G^2/Hz)\n20\t0.01\n80\t0.04\n350\t0.04\n",
+        // The record as the module tables build it.
+        record: (shown) => ({
+          kind: 2,
+          values: [20, 0.01, 80, 0.04, 80, 0.04, 350, 0.04],
+          ends: [9, 17, 25, 34],
+          laws: [
+            { n: "1.000", db_per_octave: "3.010", coefficient: "5.000e-04" },
+            { n: "0", db_per_octave: "0", coefficient: "0.04000" },
+          ],
+          result: { parallel: false, n1: 1, n2: 0, fn: 80, amplitude: 0.04 },
+          printed: { n1: "1", n2: "0", fn: "80", amplitude: "0.04" },
+          profile: {
+            status: "joined",
+            breakpoints: [
+              [shown(20, "20.00"), shown(0.01, "0.01000")],
+              [shown(80, "80.00"), shown(0.04, "0.04000")],
+              [shown(350, "350.0"), shown(0.04, "0.04000")],
+            ],
+            grms: shown(3.5071355833500366, "3.507"),
+          },
+        }),
         saved: [
           "Power spectral density (PSD)",
           "3.010 dB/octave",
@@ -321,6 +356,16 @@ const groups = {
       await page.context().grantPermissions(["clipboard-read", "clipboard-write"]);
       await type_at_prompts(session, example.lines);
       await session.written(key_prompt);
+      if (example.record) {
+        const { make_record, shown } = await import(
+          url.pathToFileURL(path.join(__dirname, "test_record.js")).href
+        );
+        assert.deepEqual(
+          await page.evaluate(() => tolvamere_test.record()),
+          make_record(example.record(shown)),
+          "the module tables' record builder against the program's record",
+        );
+      }
       const rows = await page.$$eval("#results-table tr", (trs) =>
         trs.map((tr) => [...tr.children].map((c) => c.textContent)),
       );
@@ -347,11 +392,13 @@ const groups = {
         ]);
         return fs.readFileSync(await download.path());
       };
+      // The CSV is the breakpoint table, with commas and CR LF.
       const csv = (await saved("Save CSV")).toString("utf8");
-      assert.match(csv, /^Kind,/);
-      assert.ok(csv.includes(example.rows[0][1].split(" ")[0]), csv);
+      assert.equal(csv, example.copied.replace(/\t/g, ",").replace(/\n/g, "\r\n"));
       const svg = (await saved("Save as SVG")).toString("utf8");
-      for (const text of example.saved) assert.ok(svg.includes(text), `${text} in the SVG`);
+      // The header's rows wrap: its words are read row after row.
+      const words = [...svg.matchAll(/<text[^>]*>([^<]*)<\/text>/g)].map((m) => m[1]).join(" ");
+      for (const text of example.saved) assert.ok(words.includes(text), `${text} in the SVG`);
       const png = await saved("Save as PNG");
       assert.deepEqual([...png.subarray(0, 8)], [0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]);
       const drawn = await page.$eval("#chart svg", (e) => e.getBoundingClientRect().width);
@@ -516,17 +563,20 @@ const groups = {
     await finish(parallel);
     await parallel.close();
 
-    // Letters at the kind prompt: nothing is read, so no line is drawn; the
-    // terminal prints the parallel error, and the chart says so.
-    const letters = await open_page(browser);
-    await type_at_prompts(letters, ["abc"]);
-    await letters.written(key_prompt);
-    await letters.page.waitForSelector("#chart svg text.note.parallel");
-    await chart_follows_terminal(letters, "abc");
-    assert.deepEqual(await drawn_lines(letters), []);
-    assert.equal(await letters.page.locator("#chart svg .point").count(), 0);
-    await finish(letters);
-    await letters.close();
+    // Letters at the kind prompt, or Ctrl+D before any number: nothing is
+    // read, so there is no chart and nothing to save, though the terminal
+    // prints the parallel error; the page says there is no chart.
+    for (const keys of [["a", "b", "c", "Enter"], ["Control+D"]]) {
+      const nothing = await open_page(browser);
+      for (const key of keys) await nothing.press(key);
+      await nothing.written(key_prompt);
+      await nothing.page.waitForSelector(".tolvamere-chart-note:not([hidden])");
+      await chart_follows_terminal(nothing, keys.join(" "));
+      assert.equal(await nothing.page.locator("#chart svg").count(), 0);
+      assert.equal(await nothing.page.locator("button:visible", { hasText: /^Save/ }).count(), 0);
+      await finish(nothing);
+      await nothing.close();
+    }
   },
 
   // Reads that stop or resume part-way: the terminal and the chart against
@@ -714,6 +764,9 @@ const groups = {
   // it says nothing. Pasted, as in read_cases.
   async causes(browser) {
     const crossing = "The printed crossing does not stand for two lines on log axes:";
+    const decimal_comma =
+      "read as 0: reading stopped at `,04`, since the program takes a point, not a comma, " +
+      "as the decimal mark";
     const cases = [
       {
         name: "amplitude-0",
@@ -735,14 +788,14 @@ const groups = {
         input: "2\n20 0.01\n80 0.04\n150 0.04\n350 0,04\n",
         printed: " Intersection at:        1 Hz    0.0005 G^2/Hz",
         heading: crossing,
-        causes: ["line 2, second amplitude: 0"],
+        causes: [`line 2, second amplitude: ${decimal_comma}`],
       },
       {
         name: "decimal-comma-line-2",
         input: "2\n20 0.01\n80 0.04\n350 0,04\n200 0.04\n",
         heading: "The printed slopes do not stand for two lines on log axes:",
         causes: [
-          "line 2, first amplitude: 0",
+          `line 2, first amplitude: ${decimal_comma}`,
           "line 2, second frequency: not read (the text stopped at `,04`)",
           "line 2, second amplitude: not read (the text stopped at `,04`)",
         ],

@@ -2,7 +2,7 @@
 // and the page's) and one script (xterm.js as its package ships it, the page's
 // modules bundled by esbuild with the program's wasm gzipped and in base64,
 // then the program's Emscripten glue), and a Content-Security-Policy that
-// allows exactly that style and that script, by their hashes.
+// allows exactly that script, by its hash, and inline styles.
 // node build_page.cjs TEMPLATE NODE_MODULES PAGE_JS PAGE_CSS PROGRAM_JS OUTPUT
 "use strict";
 const crypto = require("crypto");
@@ -86,13 +86,17 @@ bundle.then((built) => {
     const text = new RegExp(`<${element}>([^]*?)</${element}>`).exec(page)[1];
     return `'sha256-${crypto.createHash("sha256").update(text, "utf8").digest("base64")}'`;
   };
-  // Nothing from the network: the script and the style by hash, and
-  // WebAssembly; images only from the page's own blobs (the chart drawn into
-  // a canvas for its PNG).
+  // Nothing from the network: the script by its hash, and WebAssembly;
+  // images only from the page's own blobs (the chart drawn into a canvas for
+  // its PNG). Styles inline: xterm.js writes its font, sizes and colours
+  // into <style> elements of its own, and colours into style attributes,
+  // each new as the terminal changes, so no hash can name them. A style can
+  // neither run code nor load anything under this policy, so inline styles
+  // are the narrowest rule under which the terminal works without a refusal.
   const policy = [
     "default-src 'none'",
     `script-src ${hash("script")} 'wasm-unsafe-eval'`,
-    `style-src ${hash("style")}`,
+    "style-src 'unsafe-inline'",
     "img-src blob:",
     "base-uri 'none'",
     "form-action 'none'",

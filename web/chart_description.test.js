@@ -4,42 +4,28 @@ import assert from "node:assert/strict";
 import test from "node:test";
 
 import { describe_chart } from "./chart_description.js";
+import { make_record, shown } from "./test_record.js";
 
-// A record as the program writes it. values: up to eight numbers in typed
-// order (f1, a1, f2, a2, f3, a3, f4, a4); those given were read, the rest are
-// 0 and unread. result: null, or [n1, n2, fn, amplitude, parallel], written as
-// JSON writes them (non-finite values as strings) with "%8.4g" texts.
-function record({ kind = 1, values = [], result = null, step }) {
-  const value = (i) => ({ read: i < values.length, value: i < values.length ? values[i] : 0 });
-  const point = (p) => ({ frequency: value(2 * p), amplitude: value(2 * p + 1) });
-  const json = (v) => (Number.isFinite(v) ? v : String(v));
-  const texts = { n1: "", n2: "", fn: "", amplitude: "" };
+// A record as the program writes it, from make_record. values: up to eight
+// numbers in typed order (f1, a1, f2, a2, f3, a3, f4, a4); those given were
+// read, the rest are 0 and unread. result: null, or [n1, n2, fn, amplitude,
+// parallel], each printed number as p(value, text).
+function record({ kind = 1, values = [], result = null, step, profile = null }) {
   let outcome = null;
+  let printed;
   if (result) {
     const [n1, n2, fn, amplitude, parallel = false] = result;
-    Object.keys(texts).forEach((name, i) => {
-      texts[name] = [n1, n2, fn, amplitude][i].text.padStart(8);
-    });
-    outcome = {
-      n1: json(n1.value),
-      n2: json(n2.value),
-      parallel,
-      fn: json(fn.value),
-      amplitude: json(amplitude.value),
-      text: texts,
-      // Fields the chart does not use are ignored.
-      laws: [null, null],
-    };
+    outcome = { n1: n1.value, n2: n2.value, fn: fn.value, amplitude: amplitude.value, parallel };
+    printed = { n1: n1.text, n2: n2.text, fn: fn.text, amplitude: amplitude.text };
   }
-  return {
+  return make_record({
     step: step ?? (result ? "outcome" : "coordinate"),
-    kind: { read: true, number: kind, srs: kind === 1 },
-    lines: [
-      [point(0), point(1)],
-      [point(2), point(3)],
-    ],
+    kind,
+    values,
     result: outcome,
-  };
+    printed,
+    profile,
+  });
 }
 // A printed number: its value and the terminal's text.
 const p = (value, text) => ({ value, text });
@@ -140,13 +126,22 @@ const table = [
     [[], ["1.1", "1.2"], null, ["parallel"]],
   ],
   [
-    "letters at the kind prompt: nothing read, the parallel error's note alone",
+    // The parallel error is about values never read: nothing to draw.
+    "letters at the kind prompt: nothing read, no chart",
     record({
       kind: 0,
       values: [],
       result: [p(NaN, "-nan"), p(NaN, "-nan"), p(0, "0"), p(0, "0"), true],
     }),
-    [[], [], null, ["parallel"]],
+    null,
+  ],
+  [
+    "the end of input after line 1: the line, and no parallel note about unread values",
+    record({
+      values: [10, 1, 100, 10],
+      result: [p(1, "1"), p(NaN, "nan"), p(0, "0"), p(0, "0"), true],
+    }),
+    [[1], ["1.1", "1.2"], null, []],
   ],
   [
     "a vertical line is not drawn; its points are, and the printed crossing is not marked",
@@ -208,19 +203,18 @@ test("the numbers shown are the record's: printed texts, and the doubles that we
     result: [p(1.5, "1.5"), p(0, "0"), p(12345.678, "1.235e+04"), p(0.000123, "0.000123")],
   });
   const chart = describe_chart(odd);
-  assert.equal(chart.crossing.text, "1.235e+04 Hz, 0.000123 G");
   assert.deepEqual(chart.crossing, {
     frequency: 12345.678,
     amplitude: 0.000123,
-    text: chart.crossing.text,
+    text: "1.235e+04 Hz, 0.000123 G",
   });
   assert.deepEqual(
-    chart.points.map((q) => [q.frequency, q.amplitude]),
+    chart.points.map((q) => [q.frequency, q.amplitude, ...q.text]),
     [
-      [0.1, 3e-7],
-      [1e5, 123456789],
-      [2, 5],
-      [20, 5],
+      [0.1, 3e-7, "0.1", "3e-7"],
+      [1e5, 123456789, "100000", "123456789"],
+      [2, 5, "2", "5"],
+      [20, 5, "20", "5"],
     ],
   );
 
@@ -231,4 +225,34 @@ test("the numbers shown are the record's: printed texts, and the doubles that we
     }),
   );
   assert.equal(parallel.notes[0].text, "Parallel lines, no crossing: n1 = 1, n2 = 1");
+});
+
+// A rising knee: flat, then a line that rises through the crossing. The
+// profile drawn is the program's, and the axes hold all of it.
+test("the joined profile is drawn from the program's breakpoints, and only when joined", () => {
+  const knee = {
+    kind: 2,
+    values: [20, 0.01, 100, 0.01, 200, 0.02, 1000, 0.1],
+    result: [p(0, "0"), p(1, "1"), p(100, "100"), p(0.01, "0.01")],
+  };
+  const breakpoints = [
+    [shown(20, "20.00"), shown(0.01, "0.01000")],
+    [shown(100, "100.0"), shown(0.01, "0.01000")],
+    [shown(1000, "1000"), shown(0.1, "0.1000")],
+  ];
+  const chart = describe_chart(
+    record({ ...knee, profile: { status: "joined", breakpoints, grms: shown(7.09, "7.090") } }),
+  );
+  assert.deepEqual(chart.profile, [
+    { frequency: 20, amplitude: 0.01 },
+    { frequency: 100, amplitude: 0.01 },
+    { frequency: 1000, amplitude: 0.1 },
+  ]);
+  for (const q of chart.profile) {
+    assert.ok(Math.log10(q.frequency) > chart.x_range.min);
+    assert.ok(Math.log10(q.amplitude) < chart.y_range.max);
+  }
+  for (const status of ["outside_band", "ambiguous_order", "parallel", "off_log_axes"]) {
+    assert.equal(describe_chart(record({ ...knee, profile: { status } })).profile, null, status);
+  }
 });

@@ -6,7 +6,6 @@ import { describe_chart } from "./chart_description.js";
 import { draw_chart, standalone_svg } from "./chart_svg.js";
 import { download } from "./download.js";
 import { report_svg } from "./report_svg.js";
-import { describe_results } from "./results_table.js";
 
 // Below this width the narrow drawing keeps its text at about its nominal size.
 const narrow_below = 420;
@@ -85,9 +84,11 @@ export function mount_chart(container) {
   }).observe(container);
 
   return {
-    show(record) {
+    // Draws `record`; `shown` is its results description (describe_results),
+    // which heads a saved figure.
+    show(record, shown) {
       chart = describe_chart(record);
-      results = describe_results(record);
+      results = shown;
       ended = record.step === "outcome";
       draw();
     },

@@ -1,11 +1,13 @@
 // Draws a chart description (chart_description.js) as an SVG text: grid and
 // labels on log axes, the lines across the plot, the points, the crossing with
-// its printed numbers, and the notes. Pure: text in, text out.
+// its printed numbers, the joined profile as one emphasised path over the
+// lines, and the notes. Pure: text in, text out.
 //
 // Hooks for tests, in viewBox units: the <svg> carries data-plot-left, -top,
 // -width, -height and data-log-x-min, -x-max, -y-min, -y-max; grid lines
 // (line.grid.x|y.major|minor) and labels (text.tick) carry data-log; the lines
-// are line.line1 and line.line2; .point marks carry data-line; the crossing is
+// are line.line1 and line.line2, the joined profile path.profile; .point marks
+// carry data-line; the crossing is
 // circle.crossing with a <title> "Crossing: <printed texts>"; notes are
 // text.note.<kind>.
 
@@ -41,6 +43,7 @@ const colours = {
   line1: "#1f5f9e",
   line2: "#c0620e",
   crossing: "#111111",
+  profile: "#111111",
 };
 const line2_dash = "7 4";
 
@@ -271,6 +274,21 @@ function draw_words(chart, frame) {
     ),
   ];
   let legend_x = frame.left + frame.plot_width;
+  if (chart.profile) {
+    legend_x -= 80;
+    words.push(
+      element("line", {
+        x1: legend_x,
+        x2: legend_x + 22,
+        y1: 13,
+        y2: 13,
+        stroke: colours.profile,
+        "stroke-width": 4,
+        "stroke-opacity": 0.45,
+      }),
+      element("text", { x: legend_x + 27, y: 17 }, "Profile"),
+    );
+  }
   for (const { line } of [...chart.lines].reverse()) {
     legend_x -= 68;
     words.push(
@@ -336,14 +354,41 @@ function draw_lines_and_points(chart, frame, obstacles) {
       ),
     );
   }
+  // The profile whose G rms the table gives: wide and translucent, so that
+  // the lines it follows show through it.
+  if (chart.profile) {
+    const d = chart.profile
+      .map((p, i) => {
+        const x = frame.px(Math.log10(p.frequency));
+        const y = frame.py(Math.log10(p.amplitude));
+        obstacles.push({ x, y });
+        return `${i === 0 ? "M" : "L"}${at(x)} ${at(y)}`;
+      })
+      .join(" ");
+    drawn.push(
+      element(
+        "path",
+        {
+          class: "profile",
+          d,
+          stroke: colours.profile,
+          "stroke-width": 6,
+          "stroke-opacity": 0.45,
+          "stroke-linejoin": "round",
+          "stroke-linecap": "round",
+        },
+        title("Joined profile"),
+      ),
+    );
+  }
   const marks = chart.points.map((p) => {
     const x = frame.px(Math.log10(p.frequency));
     const y = frame.py(Math.log10(p.amplitude));
     obstacles.push({ x, y });
-    // The typed values as JavaScript writes a double: the shortest text that
+    // The typed values as the program wrote them: the shortest text that
     // reads back as the same value.
     const tip = title(
-      `Line ${p.line}, point ${p.order}: ${p.frequency} Hz, ${p.amplitude} ${chart.unit}`,
+      `Line ${p.line}, point ${p.order}: ${p.text[0]} Hz, ${p.text[1]} ${chart.unit}`,
     );
     const common = {
       class: "point",
@@ -422,7 +467,9 @@ export function draw_chart(chart, { narrow = false } = {}) {
     draw_words(chart, frame) +
     draw_lines_and_points(chart, frame, obstacles) +
     (chart.crossing ? draw_crossing(chart.crossing, frame, obstacles) : "");
-  const what = chart.lines.map((l) => `line ${l.line}`).join(" and ") || "no line";
+  const what =
+    (chart.lines.map((l) => `line ${l.line}`).join(" and ") || "no line") +
+    (chart.profile ? ", the joined profile" : "");
   const summary =
     `${chart.kind === "srs" ? "SRS" : "PSD"} chart on log-log axes: ${what}` +
     (chart.crossing ? `, crossing at ${chart.crossing.text}` : "") +

@@ -41,10 +41,28 @@ function bad_value(value) {
   return null;
 }
 
+const is_digit = (byte) => byte >= 0x30 && byte <= 0x39;
+
+// Whether reading stopped at a decimal comma: a digit, then a comma and a
+// digit at `at`, where a coordinate's reads ended.
+const comma_at = (typed, at) =>
+  typeof at === "number" &&
+  at > 0 &&
+  is_digit(typed[at - 1]) &&
+  typed[at] === 0x2c &&
+  is_digit(typed[at + 1]);
+
+// The cause for a value read up to a decimal comma: the value the program
+// read, where it stopped, and why.
+const comma_cause = (value, typed, at) =>
+  `read as ${value.text}: reading stopped at \`${text_at(typed, at)}\`, ` +
+  "since the program takes a point, not a comma, as the decimal mark";
+
 // causes(record, typed) gives, for a record whose outcome is in, the list of
 // causes as plain sentences, each naming where it lies: the kind when it was
-// not 1 or 2 (the program then takes PSD), each value not read or not
-// positive and finite, and each line whose two frequencies are equal. Empty
+// not 1 or 2 (the program then takes PSD), each value read up to a decimal
+// comma, not read, or not positive and finite, and each line whose two
+// frequencies are equal. Empty
 // when the outcome stands for what was typed, and before the outcome.
 // `typed` is every byte the page handed the program, a Uint8Array.
 export function input_causes(record, typed) {
@@ -58,10 +76,22 @@ export function input_causes(record, typed) {
   }
   for (const [l, line] of record.lines.entries()) {
     for (const [c, point] of line.entries()) {
+      // The value a comma cut short: the amplitude when it was read, else
+      // the frequency, whose amplitude was then not read.
+      let cut = null;
+      if (comma_at(typed, point.ended_at)) {
+        if (point.amplitude.read) cut = "amplitude";
+        else if (point.frequency.read) cut = "frequency";
+      }
       for (const name of value_names) {
         const where = `line ${l + 1}, ${coordinate_names[c]} ${name}`;
         const value = point[name];
-        const fault = value.read ? bad_value(value.value) : not_read(typed, point.stopped_at);
+        const fault =
+          name === cut
+            ? comma_cause(value, typed, point.ended_at)
+            : value.read
+              ? bad_value(value.value)
+              : not_read(typed, point.stopped_at);
         if (fault !== null) causes.push(`${where}: ${fault}`);
       }
     }

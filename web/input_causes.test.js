@@ -4,29 +4,26 @@ import assert from "node:assert/strict";
 import { test } from "node:test";
 
 import { causes_heading, input_causes, text_at } from "./input_causes.js";
+import { make_record } from "./test_record.js";
 
 const bytes = (text) => new TextEncoder().encode(text);
 
-// A record at the outcome, as the program hands it over: `values` the eight
-// numbers in typing order, null for a value not read; `stops` where each
-// coordinate's read stopped (null when all of it was read).
-function record({ kind = 1, kind_stop = null, values, stops = [null, null, null, null] }) {
-  const value = (v) => (v === null ? { read: false, value: 0 } : { read: true, value: v });
-  const point = (i) => ({
-    frequency: value(values[2 * i]),
-    amplitude: value(values[2 * i + 1]),
-    stopped_at: stops[i],
+// A record at the outcome, from make_record: `values` the eight numbers in
+// typing order, null for a value not read; `stops` where each coordinate's
+// read stopped (null when all of it was read), `ends` where its reads ended.
+const record = ({ kind = 1, kind_stop = null, values, stops = [], ends = [] }) =>
+  make_record({
+    kind,
+    kind_stop,
+    values,
+    stops,
+    ends,
+    result: { parallel: false, n1: 0, n2: 0, fn: 1, amplitude: 0.01 },
   });
-  return {
-    step: "outcome",
-    kind: { read: kind_stop === null, number: kind, stopped_at: kind_stop, srs: kind === 1 },
-    lines: [
-      [point(0), point(1)],
-      [point(2), point(3)],
-    ],
-    result: { parallel: false, n1: 0, n2: 0, fn: 1, amplitude: 0.01, text: {} },
-  };
-}
+
+const comma = (value, text) =>
+  `read as ${value}: reading stopped at \`${text}\`, ` +
+  "since the program takes a point, not a comma, as the decimal mark";
 
 test("the causes of each bad input, by where they lie", () => {
   const table = [
@@ -51,8 +48,12 @@ test("the causes of each bad input, by where they lie", () => {
       // A decimal comma: "0,04" reads as 0, printed 1 Hz 0.0005 G^2/Hz.
       name: "a decimal comma in the last amplitude",
       typed: "2\n20 0.01\n80 0.04\n150 0.04\n350 0,04\n",
-      record: record({ kind: 2, values: [20, 0.01, 80, 0.04, 150, 0.04, 350, 0] }),
-      causes: ["line 2, second amplitude: 0"],
+      record: record({
+        kind: 2,
+        values: [20, 0.01, 80, 0.04, 150, 0.04, 350, 0],
+        ends: [9, 17, 26, 32],
+      }),
+      causes: [`line 2, second amplitude: ${comma(0, ",04")}`],
     },
     {
       // A decimal comma earlier: the reads stop at ",04" from there on.
@@ -62,12 +63,38 @@ test("the causes of each bad input, by where they lie", () => {
         kind: 2,
         values: [20, 0.01, 80, 0.04, 350, 0, null, null],
         stops: [null, null, null, 23],
+        ends: [9, 17, 23, 23],
       }),
       causes: [
-        "line 2, first amplitude: 0",
+        `line 2, first amplitude: ${comma(0, ",04")}`,
         "line 2, second frequency: not read (the text stopped at `,04`)",
         "line 2, second amplitude: not read (the text stopped at `,04`)",
       ],
+    },
+    {
+      // A comma in a frequency: 350 is read, and its amplitude is not.
+      name: "a decimal comma in a frequency",
+      typed: "1 10 1 100 100 20 25 350,5 25",
+      record: record({
+        values: [10, 1, 100, 100, 20, 25, 350, null],
+        stops: [null, null, null, 24],
+        ends: [6, 14, 20, 24],
+      }),
+      causes: [
+        `line 2, second frequency: ${comma(350, ",5")}`,
+        "line 2, second amplitude: not read (the text stopped at `,5`)",
+      ],
+    },
+    {
+      // A comma after a blank is no decimal comma: only what was not read.
+      name: "a comma on its own",
+      typed: "1 10 1 100 100 20 25 350 ,5",
+      record: record({
+        values: [10, 1, 100, 100, 20, 25, 350, null],
+        stops: [null, null, null, 25],
+        ends: [6, 14, 20, 25],
+      }),
+      causes: ["line 2, second amplitude: not read (the text stopped at `,5`)"],
     },
     {
       name: "a negative frequency",

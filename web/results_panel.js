@@ -4,7 +4,7 @@
 // the chart.
 
 import { download } from "./download.js";
-import { describe_results, table_csv, table_text } from "./results_table.js";
+import { table_csv, table_text } from "./results_table.js";
 
 function cell(document, tag, text, attributes = {}) {
   const element = document.createElement(tag);
@@ -28,9 +28,7 @@ export function render_results(table, description) {
   };
   const unit = description.unit;
   for (const l of description.lines) {
-    l.points.forEach((p, i) =>
-      row(`Line ${l.line}, point ${i + 1}`, `${p.frequency} Hz`, `${p.amplitude} ${unit}`),
-    );
+    l.points.forEach((p, i) => row(`Line ${l.line}, point ${i + 1}`, p.frequency, p.amplitude));
     if (l.n !== "") {
       row(`Line ${l.line}, n`, l.n, "");
       row(`Line ${l.line}, slope`, `${l.db_per_octave} dB/octave`, "");
@@ -102,11 +100,16 @@ export function mount_results(container) {
   });
 
   return {
-    show(record) {
-      description = describe_results(record);
+    // Shows `shown`, the description of `record` (describe_results).
+    show(record, shown) {
+      description = shown;
       container.hidden = description === null;
       render_results(table, description);
-      actions.hidden = description === null || record.step !== "outcome";
+      // Nothing to copy or save until a line has both its points read.
+      const a_line = (record.lines ?? []).some((line) =>
+        line.every((point) => point.frequency.read && point.amplitude.read),
+      );
+      actions.hidden = description === null || record.step !== "outcome" || !a_line;
     },
   };
 }

@@ -2,20 +2,11 @@
 // line's points and power law, the crossing as printed, the joined profile and
 // its GRMS), its text for the clipboard and a CSV file, and its HTML drawing.
 
-// A value of the record as a double ("Infinity", "-Infinity", "NaN" included).
-const number = (n) => Number(n);
-
-// Values the terminal did not print: four significant digits throughout.
-export function four_digits(v) {
-  const x = number(v);
-  if (!Number.isFinite(x)) return String(x);
-  return x.toPrecision(4);
-}
-
 // The printed "%8.4g" text without its padding, never reformatted.
 const printed = (text) => String(text ?? "").trim();
 
-const typed_value = (value) => (value?.read ? String(number(value.value)) : "not read");
+// A typed value as the program wrote it, with its unit; "not read" alone.
+const typed_value = (value, unit) => (value?.read ? `${value.text} ${unit}` : "not read");
 
 const all_read = (record) =>
   Boolean(record?.kind?.read) &&
@@ -34,21 +25,24 @@ const no_profile_reason = {
 };
 
 // describe_results(record) -> null before the kind is read, else
-//   { kind: "srs" | "psd", title, unit, has_result,
-//     lines: [{ line, points: [{ frequency, amplitude }] as typed texts,
+//   { title, unit,
+//     lines: [{ line, points: [{ frequency, amplitude }] as typed, with units,
 //               n, db_per_octave, coefficient }]  (texts, "" when unknown),
 //     crossing: null | { frequency, amplitude }  (the printed texts),
 //     parallel: null | { n1, n2 }  (the printed texts),
-//     breakpoints: [{ label, frequency, amplitude }]  (empty without a profile),
+//     breakpoints: [{ label, frequency, amplitude, exact: [frequency, amplitude] }]
+//       (empty without a profile),
+//     typed_points: [[frequency, amplitude]]  (the points read, as texts),
 //     profile_note: null | text,  grms: null | text,
 //     no_result: null | text }
-// Without a result (values not read, or lines off log axes), only the typed
-// values and the reason: the printed numbers are not presented as a result.
+// Every text is the program's: the page formats no number. Without a result
+// (values not read, or lines off log axes), only the typed values and the
+// reason: the printed numbers are not presented as a result.
 export function describe_results(record) {
   if (!record?.kind?.read) return null;
-  const kind = record.kind.srs ? "srs" : "psd";
-  const unit = kind === "srs" ? "G" : "G\u00b2/Hz";
-  const title = kind === "srs" ? "Shock response spectrum (SRS)" : "Power spectral density (PSD)";
+  const srs = Boolean(record.kind.srs);
+  const unit = srs ? "G" : "G\u00b2/Hz";
+  const title = srs ? "Shock response spectrum (SRS)" : "Power spectral density (PSD)";
   const result = record.result ?? null;
   const profile = record.profile ?? null;
   const ended = record.step === "outcome";
@@ -62,22 +56,26 @@ export function describe_results(record) {
       points: [0, 1].map((o) => {
         const point = record.lines?.[l]?.[o];
         return {
-          frequency: typed_value(point?.frequency),
-          amplitude: typed_value(point?.amplitude),
+          frequency: typed_value(point?.frequency, "Hz"),
+          amplitude: typed_value(point?.amplitude, unit),
         };
       }),
-      n: law ? four_digits(law.n) : "",
-      db_per_octave: law ? four_digits(law.db_per_octave) : "",
-      coefficient: law ? four_digits(law.coefficient) : "",
+      n: law?.n ?? "",
+      db_per_octave: law?.db_per_octave ?? "",
+      coefficient: law?.coefficient ?? "",
     };
   });
 
+  const typed_points = (record.lines ?? [])
+    .flat()
+    .filter((p) => p?.frequency?.read && p?.amplitude?.read)
+    .map((p) => [p.frequency.text, p.amplitude.text]);
+
   const description = {
-    kind,
     title,
     unit,
-    has_result,
     lines,
+    typed_points,
     crossing: null,
     parallel: null,
     breakpoints: [],
@@ -102,31 +100,28 @@ export function describe_results(record) {
   }
   if (profile?.status === "joined") {
     const labels = ["Low end", "Crossing", "High end"];
-    description.breakpoints = profile.breakpoints.map(([f, a], i) => ({
+    description.breakpoints = profile.breakpoints.map(({ frequency, amplitude }, i) => ({
       label: labels[i],
-      frequency: four_digits(f),
-      amplitude: four_digits(a),
+      frequency: frequency.text,
+      amplitude: amplitude.text,
+      exact: [frequency.exact, amplitude.exact],
     }));
-    if (profile.grms !== null && profile.grms !== undefined) {
-      description.grms = four_digits(profile.grms);
-    }
+    if (profile.grms) description.grms = profile.grms.text;
   } else {
     description.profile_note = no_profile_reason[profile?.status] ?? "No profile.";
   }
   return description;
 }
 
-// The table's rows as cells: a header row, then one row per breakpoint, or
-// per typed point when there is no profile.
+// The table's rows as cells for a file or the clipboard, in plain ASCII: a
+// header row, then one row per breakpoint with every digit of its values, or
+// per typed point read when there is no profile.
 export function breakpoint_rows(description) {
-  const header = ["Frequency (Hz)", `Amplitude (${description.unit})`];
+  const header = ["Frequency (Hz)", description.unit === "G" ? "SRS (G)" : "PSD (G^2/Hz)"];
   if (description.breakpoints.length > 0) {
-    return [header, ...description.breakpoints.map((b) => [b.frequency, b.amplitude])];
+    return [header, ...description.breakpoints.map((b) => b.exact)];
   }
-  return [
-    header,
-    ...description.lines.flatMap((l) => l.points.map((p) => [p.frequency, p.amplitude])),
-  ];
+  return [header, ...description.typed_points];
 }
 
 // For the clipboard: tab between columns, so it pastes as two columns.
@@ -135,38 +130,9 @@ export const table_text = (description) =>
     .map((row) => row.join("\t"))
     .join("\n") + "\n";
 
-const csv_cell = (cell) => (/[",\n]/.test(cell) ? `"${cell.replaceAll('"', '""')}"` : cell);
-
-// The whole table as CSV: section, item, then its values.
-export function table_csv(description) {
-  const rows = [["Kind", description.title]];
-  for (const l of description.lines) {
-    l.points.forEach((p, i) =>
-      rows.push([`Line ${l.line} point ${i + 1}`, p.frequency, p.amplitude]),
-    );
-    if (l.n !== "") {
-      rows.push([`Line ${l.line} n`, l.n]);
-      rows.push([`Line ${l.line} slope (dB/octave)`, l.db_per_octave]);
-      rows.push([`Line ${l.line} a = c*f^n, c`, l.coefficient]);
-    }
-  }
-  if (description.crossing) {
-    rows.push([
-      "Crossing (Hz, " + description.unit + ")",
-      description.crossing.frequency,
-      description.crossing.amplitude,
-    ]);
-  }
-  if (description.parallel) {
-    rows.push([
-      "Parallel lines, no crossing: n1, n2",
-      description.parallel.n1,
-      description.parallel.n2,
-    ]);
-  }
-  for (const b of description.breakpoints) rows.push([b.label, b.frequency, b.amplitude]);
-  if (description.profile_note) rows.push([description.profile_note]);
-  if (description.grms !== null) rows.push(["Overall (G rms)", description.grms]);
-  if (description.no_result) rows.push([description.no_result]);
-  return rows.map((row) => row.map(csv_cell).join(",")).join("\r\n") + "\r\n";
-}
+// The same rows as CSV, with commas: every cell is a number or the ASCII
+// header, so none needs quotes.
+export const table_csv = (description) =>
+  breakpoint_rows(description)
+    .map((row) => row.join(","))
+    .join("\r\n") + "\r\n";

@@ -4,89 +4,55 @@
 import assert from "node:assert/strict";
 import test from "node:test";
 
-import { describe_results, four_digits, table_csv, table_text } from "./results_table.js";
+import { describe_results, table_csv, table_text } from "./results_table.js";
+import { make_record, shown } from "./test_record.js";
 
-// A record at the outcome as the program writes it. values: the eight typed
-// values (those given were read); laws and profile as the program's figures.
-function record({ srs, values, laws, result, profile, step = "outcome" }) {
-  const value = (i) => ({ read: i < values.length, value: i < values.length ? values[i] : 0 });
-  const point = (p) => ({ frequency: value(2 * p), amplitude: value(2 * p + 1) });
-  return {
-    step,
-    kind: { read: true, number: srs ? 1 : 2, srs },
-    lines: [
-      [point(0), point(1)],
-      [point(2), point(3)],
-    ],
-    laws,
-    result,
-    profile,
-  };
-}
 const law = (n, db_per_octave, coefficient) => ({ n, db_per_octave, coefficient });
-const text = (n1, n2, fn, amplitude) => ({
-  n1: n1.padStart(8),
-  n2: n2.padStart(8),
-  fn: fn.padStart(8),
-  amplitude: amplitude.padStart(8),
-});
 
-const srs = record({
-  srs: true,
+// The two examples at their outcome, with the program's texts.
+const srs = make_record({
+  kind: 1,
   values: [10, 9.44194, 80, 75, 80, 75, 2000, 75],
-  laws: [law(0.99658, 6.0001, 0.9576), law(0, 0, 75)],
-  result: {
-    parallel: false,
-    n1: 0.99658,
-    n2: 0,
-    fn: 80,
-    amplitude: 75,
-    text: text("0.9966", "0", "80", "75"),
-  },
+  laws: [law("0.9966", "6.000", "0.9576"), law("0", "0", "75.00")],
+  result: { parallel: false, n1: 0.99658, n2: 0, fn: 80, amplitude: 75 },
+  printed: { n1: "0.9966", n2: "0", fn: "80", amplitude: "75" },
   profile: {
     status: "joined",
     breakpoints: [
-      [10, 9.44194],
-      [80, 75],
-      [2000, 75],
+      [shown(10, "10.00"), shown(9.44194, "9.442")],
+      [shown(80, "80.00"), shown(75, "75.00")],
+      [shown(2000, "2000"), shown(75, "75.00")],
     ],
-    slopes: [0.99658, 0],
     grms: null,
   },
 });
-const psd = record({
-  srs: false,
+const psd = make_record({
+  kind: 2,
   values: [20, 0.01, 80, 0.04, 80, 0.04, 350, 0.04],
-  laws: [law(1, 3.0103, 0.0005), law(0, 0, 0.04)],
-  result: {
-    parallel: false,
-    n1: 1,
-    n2: 0,
-    fn: 80,
-    amplitude: 0.04,
-    text: text("1", "0", "80", "0.04"),
-  },
+  laws: [law("1.000", "3.010", "5.000e-04"), law("0", "0", "0.04000")],
+  result: { parallel: false, n1: 1, n2: 0, fn: 80, amplitude: 0.04 },
+  printed: { n1: "1", n2: "0", fn: "80", amplitude: "0.04" },
   profile: {
     status: "joined",
     breakpoints: [
-      [20, 0.01],
-      [80, 0.04],
-      [350, 0.04],
+      [shown(20, "20.00"), shown(0.01, "0.01000")],
+      [shown(80, "80.00"), shown(0.04000000000000001, "0.04000")],
+      [shown(350, "350.0"), shown(0.04, "0.04000")],
     ],
-    slopes: [1, 0],
-    grms: Math.sqrt(1.5 + 10.8),
+    grms: shown(3.5071355833500366, "3.507"),
   },
 });
 
-test("the examples: crossing as printed, slopes, profile, GRMS", () => {
+test("the examples: crossing as printed, slopes, profile, G rms, all as the program wrote them", () => {
   const s = describe_results(srs);
   assert.equal(s.title, "Shock response spectrum (SRS)");
   assert.deepEqual(s.crossing, { frequency: "80", amplitude: "75" });
   assert.equal(s.lines[0].db_per_octave, "6.000");
-  assert.deepEqual(s.lines[0].points[0], { frequency: "10", amplitude: "9.44194" });
+  assert.deepEqual(s.lines[0].points[0], { frequency: "10 Hz", amplitude: "9.44194 G" });
   assert.equal(s.grms, null);
   const p = describe_results(psd);
   assert.equal(p.lines[0].db_per_octave, "3.010");
+  assert.equal(p.lines[0].coefficient, "5.000e-04");
   assert.deepEqual(
     p.breakpoints.map((b) => [b.frequency, b.amplitude]),
     [
@@ -100,38 +66,46 @@ test("the examples: crossing as printed, slopes, profile, GRMS", () => {
   assert.equal(p.no_result, null);
 });
 
-test("the clipboard text: a header, then frequency TAB amplitude per breakpoint", () => {
+test("the clipboard and the CSV: an ASCII header, then every digit of each breakpoint", () => {
   assert.equal(
     table_text(describe_results(psd)),
-    "Frequency (Hz)\tAmplitude (G\u00b2/Hz)\n20.00\t0.01000\n80.00\t0.04000\n350.0\t0.04000\n",
+    "Frequency (Hz)\tPSD (G^2/Hz)\n20\t0.01\n80\t0.04000000000000001\n350\t0.04\n",
   );
-  const csv = table_csv(describe_results(psd));
-  assert.match(csv, /^Kind,Power spectral density \(PSD\)\r\n/);
-  assert.match(csv, /\r\nLine 1 slope \(dB\/octave\),3\.010\r\n/);
-  assert.match(csv, /\r\n"Crossing \(Hz, G²\/Hz\)",80,0\.04\r\n/);
-  assert.match(csv, /\r\nOverall \(G rms\),3\.507\r\n$/);
-  // A cell with a comma is quoted.
-  assert.match(csv, /\r\n"Line 1 a = c\*f\^n, c",0\.0005000\r\n/);
+  assert.equal(
+    table_csv(describe_results(psd)),
+    "Frequency (Hz),PSD (G^2/Hz)\r\n20,0.01\r\n80,0.04000000000000001\r\n350,0.04\r\n",
+  );
+  assert.equal(table_csv(describe_results(srs)).split("\r\n")[0], "Frequency (Hz),SRS (G)");
+  // Without a profile, the typed points that were read.
   const outside = { ...psd, profile: { status: "outside_band", breakpoints: [], grms: null } };
-  assert.match(table_csv(describe_results(outside)), /\r\nNo profile: the lines cross outside/);
+  assert.equal(
+    table_csv(describe_results(outside)),
+    "Frequency (Hz),PSD (G^2/Hz)\r\n20,0.01\r\n80,0.04\r\n80,0.04\r\n350,0.04\r\n",
+  );
 });
 
 // Each row: a record, then the crossing, the parallel texts, the profile note
 // and the no-result text expected.
 const none = (reason) => [null, null, null, reason];
+const no_profile = (status) => ({ status, breakpoints: [], grms: null });
 const table = [
   [
     "parallel",
     {
       ...srs,
-      result: { ...srs.result, parallel: true, text: text("1", "1", "", "") },
-      profile: { status: "parallel", breakpoints: [], slopes: [1, 1], grms: null },
+      result: { ...srs.result, parallel: true, text: { ...srs.result.text, n2: "       1" } },
+      profile: no_profile("parallel"),
     },
-    [null, { n1: "1", n2: "1" }, "No profile: the lines are parallel, so they do not cross.", null],
+    [
+      null,
+      { n1: "0.9966", n2: "1" },
+      "No profile: the lines are parallel, so they do not cross.",
+      null,
+    ],
   ],
   [
     "crossing outside the band",
-    { ...srs, profile: { status: "outside_band", breakpoints: [], slopes: [0, 0], grms: null } },
+    { ...srs, profile: no_profile("outside_band") },
     [
       { frequency: "80", amplitude: "75" },
       null,
@@ -140,18 +114,28 @@ const table = [
     ],
   ],
   [
+    "both lines about the same middle frequency",
+    { ...srs, profile: no_profile("ambiguous_order") },
+    [
+      { frequency: "80", amplitude: "75" },
+      null,
+      "No profile: both lines span the same middle frequency, so neither comes first.",
+      null,
+    ],
+  ],
+  [
     "off log axes: the printed numbers are not a result",
-    { ...srs, profile: { status: "off_log_axes", breakpoints: [], slopes: [0, 0], grms: null } },
+    { ...srs, profile: no_profile("off_log_axes") },
     none(/cannot sit on log axes/),
   ],
   [
     "a value not read",
-    record({
-      srs: true,
+    make_record({
+      kind: 1,
       values: [10, 9.44194, 80],
-      laws: [null, null],
       result: srs.result,
-      profile: null,
+      printed: { n1: "2", n2: "nan", fn: "nan", amplitude: "nan" },
+      profile: no_profile("parallel"),
     }),
     none(/not every value was read/),
   ],
@@ -167,31 +151,22 @@ for (const [name, rec, [crossing, parallel, note, no_result]] of table) {
     assert.equal(d.grms, null);
     if (no_result) {
       assert.match(d.no_result, no_result);
-      assert.equal(d.has_result, false);
       // The typed values remain; no law is shown.
-      assert.equal(d.lines[0].points[0].frequency, "10");
+      assert.equal(d.lines[0].points[0].frequency, "10 Hz");
       assert.equal(d.lines[0].n, "");
-      assert.doesNotMatch(table_csv(d), /Crossing|slope/);
     } else {
       assert.equal(d.no_result, null);
     }
   });
 }
 
-test("before the outcome and before the kind", () => {
+test("before the outcome and before the kind; no unit after a value not read", () => {
   assert.equal(describe_results({ step: "kind", kind: { read: false } }), null);
   const d = describe_results({ ...srs, step: "coordinate", result: null, profile: null });
   assert.equal(d.crossing, null);
   assert.equal(d.no_result, null);
-  assert.equal(d.lines[1].points[1].amplitude, "75");
-});
-
-test("four significant digits, and non-finite values by name", () => {
-  assert.deepEqual([1234567, 0.000123456, 6, "Infinity", "NaN"].map(four_digits), [
-    "1.235e+6",
-    "0.0001235",
-    "6.000",
-    "Infinity",
-    "NaN",
-  ]);
+  assert.equal(d.lines[1].points[1].amplitude, "75 G");
+  const partial = describe_results(make_record({ step: "coordinate", values: [20, 0.01, 80] }));
+  assert.deepEqual(partial.lines[0].points[1], { frequency: "80 Hz", amplitude: "not read" });
+  assert.deepEqual(partial.lines[1].points[0], { frequency: "not read", amplitude: "not read" });
 });

@@ -1,0 +1,60 @@
+// An xterm.js addon that sizes the terminal to its element: the font size
+// from the element's width, so that the dialogue's widest line fits without
+// wrapping, and as many columns and rows as the element then holds (through
+// the fit addon). It keeps the terminal's scrollback out of the Tab order.
+// This module and text_input.js are the page's only ways into xterm.js's DOM.
+
+import { FitAddon } from "@xterm/addon-fit";
+
+// fit_to_element(element, { columns_needed }) -> an addon for
+// terminal.loadAddon: { activate(terminal), dispose() }. The terminal must
+// be opened in `element` before the addon is loaded.
+export function fit_to_element(element, { columns_needed }) {
+  const fit_addon = new FitAddon();
+  let terminal = null;
+  let observer = null;
+
+  // A narrow screen gets smaller type rather than wrapped prompts.
+  const font_size = () =>
+    Math.max(
+      9,
+      Math.min(15, Math.floor(((element.clientWidth - 16) / columns_needed / 0.6) * 10) / 10),
+    );
+
+  // As many columns and rows as the element holds (its height follows the
+  // window, see page.css), never fewer columns than the widest line.
+  function fit() {
+    const size = fit_addon.proposeDimensions();
+    if (size && Number.isFinite(size.cols) && Number.isFinite(size.rows)) {
+      terminal.resize(
+        Math.max(columns_needed, Math.min(100, size.cols)),
+        Math.max(16, Math.min(48, size.rows)),
+      );
+    }
+  }
+
+  return {
+    activate(opened) {
+      terminal = opened;
+      terminal.loadAddon(fit_addon);
+      terminal.options.fontSize = font_size();
+      // Chromium puts a scrolling element in the Tab order once it
+      // overflows: the scrollback would become a stop of its own between the
+      // terminal and the control before it. Shift+PageUp and PageDown scroll
+      // it instead.
+      const viewport = element.querySelector(".xterm-viewport");
+      if (viewport) viewport.tabIndex = -1;
+      fit();
+      observer = new ResizeObserver(() => {
+        const wanted = font_size();
+        if (terminal.options.fontSize !== wanted) terminal.options.fontSize = wanted;
+        fit();
+      });
+      observer.observe(element);
+    },
+    dispose() {
+      observer?.disconnect();
+      fit_addon.dispose();
+    },
+  };
+}
