@@ -36,8 +36,13 @@ const key_prompt = " Press any key to exit.\n";
 async function open_page(browser, options = {}) {
   const context = await browser.newContext({ viewport: { width: 1100, height: 800 }, ...options });
   const page = await context.newPage();
+  // Every error the page raises or logs, policy refusals included: a
+  // console full of errors would hide the next real one.
   const errors = [];
   page.on("pageerror", (error) => errors.push(error));
+  page.on("console", (message) => {
+    if (message.type() === "error") errors.push(message.text());
+  });
   await page.goto(url.pathToFileURL(page_file).href);
   await page.waitForFunction(() => typeof tolvamere_test !== "undefined");
   await page.locator("#terminal textarea").focus();
@@ -265,7 +270,185 @@ const examples = [
   },
 ];
 
+// The same session by every way text reaches a page, a tab in the middle of
+// lines: the program must get the tabs, and print what the native program
+// prints for the same bytes.
+const tabbed_lines = ["2", "29043.99\t535665.8", "50\t0.04", "150 \t0.04", "20000\t0.04"];
+const tabbed_input = tabbed_lines.join("\n") + "\n";
+
+async function same_typed_and_printed(session, name) {
+  await same_as_native(session, tabbed_input);
+  assert.equal(
+    await session.page.evaluate(() => tolvamere_test.typed()),
+    tabbed_input,
+    `${name}: what reached the program`,
+  );
+  await finish(session);
+  await session.close();
+}
+
+// A phone: touch, a narrow screen, and text from its on-screen keyboard or
+// dictation as input events alone.
+const phone = { viewport: { width: 390, height: 844 }, isMobile: true, hasTouch: true };
+
 const groups = {
+  async text_paths(browser) {
+    // Keys: a Tab is its key.
+    const keys = await open_page(browser);
+    await type_at_prompts(keys, tabbed_lines);
+    await same_typed_and_printed(keys, "keys");
+
+    // Input events without key presses, as input methods and dictation
+    // deliver text, line by line and all at once, on a desktop and a phone.
+    for (const [name, options] of [
+      ["desktop", {}],
+      ["phone", phone],
+    ]) {
+      const by_line = await open_page(browser, options);
+      for (const [i, line] of tabbed_lines.entries()) {
+        // After the kind, the i-th coordinate's prompt.
+        if (i > 0) await by_line.written(" coordinate: \n", i);
+        await by_line.page.keyboard.insertText(line);
+        await by_line.press("Enter");
+      }
+      await same_typed_and_printed(by_line, `${name}, inserted line by line`);
+      const whole = await open_page(browser, options);
+      await whole.page.keyboard.insertText(tabbed_input);
+      await same_typed_and_printed(whole, `${name}, inserted at once`);
+    }
+
+    // Pastes: Ctrl+V and Ctrl+Shift+V from the clipboard, and the paste
+    // event itself, as the context menu's Paste sends it.
+    for (const key of ["Control+V", "Control+Shift+V", null]) {
+      const pasted = await open_page(browser, {
+        permissions: ["clipboard-read", "clipboard-write"],
+      });
+      if (key) {
+        await pasted.page.evaluate((t) => navigator.clipboard.writeText(t), tabbed_input);
+        await pasted.press(key);
+      } else {
+        await pasted.paste(tabbed_input);
+      }
+      await same_typed_and_printed(pasted, key ?? "the paste event");
+    }
+  },
+
+  // A rising knee, flat into a rising line: the table gives the profile that
+  // was typed and its G rms, and the chart draws that profile over the lines.
+  async rising_knee(browser) {
+    const session = await open_page(browser);
+    await type_at_prompts(session, ["2", "20 0.01", "100 0.01", "200 0.02", "1000 0.1"]);
+    await session.written(key_prompt);
+    const rows = await session.page.$$eval("#results-table tr", (trs) =>
+      trs.map((tr) => [...tr.children].map((c) => c.textContent).join("|")),
+    );
+    for (const row of [
+      "Profile, low end|20.00 Hz|0.01000 G\u00b2/Hz",
+      "Profile, crossing|100.0 Hz|0.01000 G\u00b2/Hz",
+      "Profile, high end|1000 Hz|0.1000 G\u00b2/Hz",
+      "Overall|7.092 G rms|",
+    ]) {
+      assert.ok(rows.includes(row), `${row} in ${rows.join("; ")}`);
+    }
+    // The profile's corners sit on the typed ends and the crossing, read off
+    // the drawn grid as the crossing's ring is.
+    const corners = await session.page.evaluate(() => {
+      const path = document.querySelector("#chart svg path.profile");
+      const svg = path.ownerSVGElement;
+      const box = svg.getBoundingClientRect();
+      const scale = box.width / svg.viewBox.baseVal.width;
+      return path
+        .getAttribute("d")
+        .split(/[ML]/)
+        .filter(Boolean)
+        .map((corner) => {
+          const [x, y] = corner.trim().split(" ").map(Number);
+          return { x: box.left + x * scale, y: box.top + y * scale };
+        });
+    });
+    const grid = await session.page.evaluate(() =>
+      ["x", "y"].map((axis) =>
+        [...document.querySelectorAll(`#chart svg line.grid.${axis}.major`)].map((e) => {
+          const r = e.getBoundingClientRect();
+          return { log: Number(e.dataset.log), at: axis === "x" ? r.left : r.top };
+        }),
+      ),
+    );
+    const on_axis = (lines, value) => {
+      const sorted = [...lines].sort((a, b) => a.log - b.log);
+      const [low, high] = [sorted[0], sorted[sorted.length - 1]];
+      return low.at + ((Math.log10(value) - low.log) / (high.log - low.log)) * (high.at - low.at);
+    };
+    const typed = [
+      [20, 0.01],
+      [100, 0.01],
+      [1000, 0.1],
+    ];
+    assert.equal(corners.length, 3);
+    corners.forEach((corner, i) => {
+      const off_x = Math.abs(corner.x - on_axis(grid[0], typed[i][0]));
+      const off_y = Math.abs(corner.y - on_axis(grid[1], typed[i][1]));
+      assert.ok(off_x <= 1.5 && off_y <= 1.5, `corner ${i} is ${off_x}, ${off_y} px off`);
+    });
+    if (process.env.TOLVAMERE_SHOTS) {
+      await session.page.screenshot({
+        path: path.join(process.env.TOLVAMERE_SHOTS, "rising-knee.png"),
+        fullPage: true,
+      });
+    }
+    await finish(session);
+    await session.close();
+  },
+
+  // Every text of a saved figure lies inside its drawing, at a desktop's
+  // width and at a phone's, for a long legend (slopes with many digits).
+  async figures(browser) {
+    const lines = ["2", "10.123456 0.1234567", "31.6 0.0123456", "20.5 0.0111", "2000.25 0.0099"];
+    for (const [name, options] of [
+      ["desktop", {}],
+      ["phone", phone],
+    ]) {
+      const session = await open_page(browser, options);
+      const { page } = session;
+      await type_at_prompts(session, lines);
+      await session.written(key_prompt);
+      const [download] = await Promise.all([
+        page.waitForEvent("download"),
+        page.getByRole("button", { name: "Save as SVG" }).click(),
+      ]);
+      const saved = fs.readFileSync(await download.path(), "utf8");
+      const outside = await page.evaluate((text) => {
+        const figure = new DOMParser().parseFromString(text, "image/svg+xml").documentElement;
+        const holder = document.createElement("div");
+        holder.append(document.importNode(figure, true));
+        document.body.append(holder);
+        const svg = holder.firstElementChild;
+        const frame = svg.getBoundingClientRect();
+        const found = [];
+        for (const t of svg.querySelectorAll("text")) {
+          const r = t.getBoundingClientRect();
+          if (
+            r.left < frame.left - 0.5 ||
+            r.right > frame.right + 0.5 ||
+            r.top < frame.top - 0.5 ||
+            r.bottom > frame.bottom + 0.5
+          ) {
+            found.push(
+              `${t.textContent} (${Math.round(r.left)}..${Math.round(r.right)} of ${Math.round(frame.right)})`,
+            );
+          }
+        }
+        holder.remove();
+        return { found, count: svg.querySelectorAll("text").length };
+      }, saved);
+      assert.deepEqual(outside.found, [], `${name}: texts outside the figure`);
+      assert.ok(outside.count > 10, `${name}: only ${outside.count} texts`);
+      await page.locator("#terminal textarea").focus();
+      await finish(session);
+      await session.close();
+    }
+  },
+
   // axe-core finds no WCAG 2.1 A or AA violation before typing, during the
   // dialogue and after the outcome. Its script is evaluated through the
   // driver, which the page's policy does not govern.
