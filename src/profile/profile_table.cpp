@@ -27,6 +27,13 @@ std::string number_text(double value) {
   return text;
 }
 
+// A slope in decibels per octave, with its sign written as a table writes it.
+std::string slope_text(double db_per_octave) {
+  char text[32];
+  std::snprintf(text, sizeof text, db_per_octave == 0 ? "%.4g" : "%+.4g", db_per_octave);
+  return text;
+}
+
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
 std::string_view trimmed(std::string_view text) {
@@ -403,8 +410,8 @@ table_reading read_profile_table(std::string_view text, profile_kind kind) {
     if (!(std::fabs(miss_db) > 0.1)) {
       continue;
     }
-    std::string stated = (q.db_per_octave > 0 ? "+" : "") + number_text(q.db_per_octave);
-    std::string implied_text = (implied > 0 ? "+" : "") + number_text(implied * unit_db);
+    std::string stated = slope_text(q.db_per_octave);
+    std::string implied_text = slope_text(implied * unit_db);
     std::string meets =
         n == 0 ? "never reaches " + number_text(q.level)
                : "reaches " + number_text(q.level) + " at " +
