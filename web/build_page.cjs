@@ -76,8 +76,13 @@ function fill(page, name, text) {
   return page.replace(marker, () => text);
 }
 
+// The program's glue as emcc leaves it keeps long local names; esbuild's
+// minifier takes a quarter off it gzipped. Its one global, start_program,
+// keeps its name: a script's top-level names are not renamed.
+const glue = esbuild.transformSync(read(program_js), { minify: true, target }).code;
+
 bundle.then((built) => {
-  const script = `${xterm}${built.outputFiles[0].text}\n${read(program_js)}`;
+  const script = `${xterm}${built.outputFiles[0].text}\n${glue}`;
   let page = fill(fill(read(template), "style", style), "script", script);
 
   // A hash covers the element's whole text, the template's blanks around the

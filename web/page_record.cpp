@@ -17,7 +17,7 @@
 
 namespace {
 
-using nlohmann::json;
+using json = nlohmann::ordered_json;
 
 // The significant digits and the decimal exponent of a finite, non-zero
 // double in C's exponent form ("-1.235e+06": "1235", 6, negative).
