@@ -1,8 +1,9 @@
 // Puts the page together as one file: the template with one style (xterm's CSS
-// and the page's) and one script (xterm.js as its package ships it, the page's
-// modules bundled by esbuild with the program's wasm gzipped and in base64,
-// then the program's Emscripten glue), and a Content-Security-Policy that
-// allows exactly that script, by its hash, and inline styles.
+// and the page's) and one script (the program's wasm gzipped and in base64
+// with the code that unpacks it, xterm.js as its package ships it, the page's
+// modules bundled by esbuild, then the program's Emscripten glue), and a
+// Content-Security-Policy that allows exactly that script, by its hash, and
+// inline styles.
 // node build_page.cjs TEMPLATE NODE_MODULES PAGE_JS PAGE_CSS PROGRAM_JS OUTPUT
 "use strict";
 const crypto = require("crypto");
@@ -39,7 +40,16 @@ const bundle = esbuild.build({
   target,
   nodePaths: [node_modules],
   plugins: [xterm_as_shipped],
-  // The wasm beside the glue, for program_link.js to unpack and start.
+  write: false,
+});
+// The wasm, with the script that unpacks and compiles it, ahead of
+// everything else.
+const wasm = esbuild.build({
+  entryPoints: [path.join(path.dirname(page_js), "program_wasm.js")],
+  bundle: true,
+  format: "iife",
+  minify: true,
+  target,
   define: {
     PROGRAM_WASM: JSON.stringify(
       zlib
@@ -81,8 +91,8 @@ function fill(page, name, text) {
 // keeps its name: a script's top-level names are not renamed.
 const glue = esbuild.transformSync(read(program_js), { minify: true, target }).code;
 
-bundle.then((built) => {
-  const script = `${xterm}${built.outputFiles[0].text}\n${glue}`;
+Promise.all([wasm, bundle]).then(([unpack, built]) => {
+  const script = `${unpack.outputFiles[0].text}${xterm}${built.outputFiles[0].text}\n${glue}`;
   let page = fill(fill(read(template), "style", style), "script", script);
 
   // A hash covers the element's whole text, the template's blanks around the

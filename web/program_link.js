@@ -1,20 +1,7 @@
 // The connection to the program: starting it (its Emscripten glue follows the
-// page's script as start_program, its wasm is PROGRAM_WASM, gzipped, in
-// base64), the calls it makes into the page through the global tolvamere_page
-// (typed_text, write, fresh_key, record), and its exit.
-
-/* global PROGRAM_WASM */
-
-// The wasm, unpacked by the browser's own gzip and compiled, from the moment
-// this script runs: the browser compiles it while the page sets up the rest.
-const program_module = (() => {
-  // A plain loop: Uint8Array.from with a function takes some 30 ms here.
-  const text = atob(PROGRAM_WASM);
-  const packed = new Uint8Array(text.length);
-  for (let i = 0; i < text.length; i++) packed[i] = text.charCodeAt(i);
-  const stream = new Blob([packed]).stream().pipeThrough(new DecompressionStream("gzip"));
-  return new Response(stream).arrayBuffer().then((bytes) => WebAssembly.compile(bytes));
-})();
+// page's script as start_program, its wasm is compiled by program_wasm.js,
+// which the page runs first), the calls it makes into the page through the
+// global tolvamere_page (typed_text, write, fresh_key, record), and its exit.
 
 // connect_program({ output(bytes), record(record), key_wait(), ended(status),
 // stopped(what) }) starts the program and returns { hand_in(bytes | null),
@@ -70,7 +57,7 @@ export function connect_program({ output, record, key_wait, ended, stopped }) {
 
   // The glue is defined once the whole script has run, before the wasm is
   // compiled.
-  program_module.then(
+  globalThis.tolvamere_program_module.then(
     (module) =>
       globalThis.start_program({
         instantiateWasm(imports, receive) {
