@@ -13,17 +13,20 @@ import { line_discipline } from "./line_discipline.js";
 import { connect_program } from "./program_link.js";
 import { mount_results } from "./results_panel.js";
 import { describe_results } from "./results_table.js";
-import { fit_to_element } from "./terminal_fit.js";
+import { fit_to_element, font_size_for } from "./terminal_fit.js";
 import { text_input } from "./text_input.js";
 
 const screen_element = document.getElementById("terminal");
 const status_element = document.getElementById("status");
 const causes_element = document.getElementById("input-causes");
 
+// The widest line of the dialogue fits in 48 columns.
+const columns_needed = 48;
 const term = new Terminal({
   convertEol: true,
   cursorBlink: false,
   fontFamily: '"DejaVu Sans Mono", "Liberation Mono", Menlo, Consolas, monospace',
+  fontSize: font_size_for(screen_element, columns_needed),
   lineHeight: 1.15,
   rows: 26,
   scrollback: 1000,
@@ -38,8 +41,7 @@ const term = new Terminal({
   },
 });
 term.open(screen_element);
-// The widest line of the dialogue fits in 48 columns.
-term.loadAddon(fit_to_element(screen_element, { columns_needed: 48 }));
+term.loadAddon(fit_to_element(screen_element, { columns_needed }));
 
 // Every byte the program wrote, one character a byte, for the tests.
 let transcript = "";

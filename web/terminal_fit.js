@@ -6,6 +6,15 @@
 
 import { FitAddon } from "@xterm/addon-fit";
 
+// The font size at which `columns_needed` columns fit the element's width: a
+// narrow screen gets smaller type rather than wrapped prompts. Given to the
+// terminal when it is made, it spares xterm.js a second measure of its font.
+export const font_size_for = (element, columns_needed) =>
+  Math.max(
+    9,
+    Math.min(15, Math.floor(((element.clientWidth - 16) / columns_needed / 0.6) * 10) / 10),
+  );
+
 // fit_to_element(element, { columns_needed }) -> an addon for
 // terminal.loadAddon: { activate(terminal), dispose() }. The terminal must
 // be opened in `element` before the addon is loaded.
@@ -13,13 +22,7 @@ export function fit_to_element(element, { columns_needed }) {
   const fit_addon = new FitAddon();
   let terminal = null;
   let observer = null;
-
-  // A narrow screen gets smaller type rather than wrapped prompts.
-  const font_size = () =>
-    Math.max(
-      9,
-      Math.min(15, Math.floor(((element.clientWidth - 16) / columns_needed / 0.6) * 10) / 10),
-    );
+  const font_size = () => font_size_for(element, columns_needed);
 
   // As many columns and rows as the element holds (its height follows the
   // window, see page.css), never fewer columns than the widest line.
@@ -37,7 +40,7 @@ export function fit_to_element(element, { columns_needed }) {
     activate(opened) {
       terminal = opened;
       terminal.loadAddon(fit_addon);
-      terminal.options.fontSize = font_size();
+      if (terminal.options.fontSize !== font_size()) terminal.options.fontSize = font_size();
       // Chromium puts a scrolling element in the Tab order once it
       // overflows: the scrollback would become a stop of its own between the
       // terminal and the control before it. Shift+PageUp and PageDown scroll
