@@ -317,6 +317,35 @@ const groups = {
       await same_typed_and_printed(whole, `${name}, inserted at once`);
     }
 
+    // An input method: each line composed (a full-width digit first, as a
+    // Japanese input method shows it), then committed, through Chromium's
+    // own input method calls.
+    const composed = await open_page(browser);
+    const cdp = await composed.page.context().newCDPSession(composed.page);
+    for (const [i, line] of tabbed_lines.entries()) {
+      if (i > 0) await composed.written(" coordinate: \n", i);
+      await cdp.send("Input.imeSetComposition", {
+        text: "\uff12",
+        selectionStart: 1,
+        selectionEnd: 1,
+      });
+      await cdp.send("Input.insertText", { text: line });
+      // xterm.js hands on a composition once it has ended, a moment later:
+      // Enter follows once the line is echoed, as a user's would.
+      let shown = "";
+      for (const c of line) shown += c === "\t" ? " ".repeat(8 - (shown.length % 8)) : c;
+      await composed.page.waitForFunction(
+        (text) => {
+          const buffer = tolvamere_test.terminal.buffer.active;
+          return buffer.getLine(buffer.baseY + buffer.cursorY).translateToString(true) === text;
+        },
+        shown,
+        { timeout: 10000 },
+      );
+      await composed.press("Enter");
+    }
+    await same_typed_and_printed(composed, "an input method");
+
     // Pastes: Ctrl+V and Ctrl+Shift+V from the clipboard, and the paste
     // event itself, as the context menu's Paste sends it.
     for (const key of ["Control+V", "Control+Shift+V", null]) {
