@@ -365,7 +365,8 @@ const groups = {
   // A rising knee, flat into a rising line: the table gives the profile that
   // was typed and its G rms, and the chart draws that profile over the lines.
   async rising_knee(browser) {
-    const session = await open_page(browser);
+    // Tall enough for the terminal, the chart and the whole table at once.
+    const session = await open_page(browser, { viewport: { width: 1100, height: 1200 } });
     await type_at_prompts(session, ["2", "20 0.01", "100 0.01", "200 0.02", "1000 0.1"]);
     await session.written(key_prompt);
     const rows = await session.page.$$eval("#results-table tr", (trs) =>
@@ -422,7 +423,6 @@ const groups = {
     if (process.env.TOLVAMERE_SHOTS) {
       await session.page.screenshot({
         path: path.join(process.env.TOLVAMERE_SHOTS, "rising-knee.png"),
-        fullPage: true,
       });
     }
     await finish(session);

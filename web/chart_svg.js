@@ -357,14 +357,18 @@ function draw_lines_and_points(chart, frame, obstacles) {
   // The profile whose G rms the table gives: wide and translucent, so that
   // the lines it follows show through it.
   if (chart.profile) {
-    const d = chart.profile
-      .map((p, i) => {
-        const x = frame.px(Math.log10(p.frequency));
-        const y = frame.py(Math.log10(p.amplitude));
-        obstacles.push({ x, y });
-        return `${i === 0 ? "M" : "L"}${at(x)} ${at(y)}`;
-      })
-      .join(" ");
+    const corners = chart.profile.map((p) => ({
+      x: frame.px(Math.log10(p.frequency)),
+      y: frame.py(Math.log10(p.amplitude)),
+    }));
+    corners.slice(1).forEach((b, i) => {
+      const a = corners[i];
+      for (let step = 0; step <= 100; step++) {
+        const t = step / 100;
+        obstacles.push({ x: a.x + t * (b.x - a.x), y: a.y + t * (b.y - a.y) });
+      }
+    });
+    const d = corners.map((c, i) => `${i === 0 ? "M" : "L"}${at(c.x)} ${at(c.y)}`).join(" ");
     drawn.push(
       element(
         "path",
