@@ -1,10 +1,11 @@
 // An xterm.js addon for text that reaches the terminal without key presses:
-// input methods, dictation and voice typing, on-screen keyboards and text
-// expanders insert text into the terminal's textarea as input events alone.
-// In screen reader mode xterm.js leaves such events to the page (it takes
-// typed text from key events, so that a screen reader can follow the
-// textarea); this addon hands their text on, tabs included. It also tells
-// when a paste is under way, which is no key press either.
+// dictation and voice typing, on-screen keyboards, text expanders and input
+// methods that commit without composing insert text into the terminal's
+// textarea as input events alone. In screen reader mode xterm.js leaves such
+// events to the page (it takes typed text from key events, so that a screen
+// reader can follow the textarea; composed text it takes when the
+// composition ends); this addon hands their text on, tabs included. It also
+// tells when a paste is under way, which is no key press either.
 
 // text_input({ inserted(text), pasting(active) }) -> an addon for
 // terminal.loadAddon: { activate(terminal), dispose() }, loaded after
@@ -38,7 +39,8 @@ export function text_input({ inserted, pasting }) {
         // Text being composed arrives whole when the composition ends,
         // through xterm.js.
         if (event.inputType !== "insertText" || !event.data || event.isComposing) return;
-        if (key_down) return;
+        // Outside screen reader mode xterm.js takes such text itself.
+        if (key_down || !terminal.options.screenReaderMode) return;
         inserted(event.data);
       });
       // A paste is not a key press: it must not end the key wait.
