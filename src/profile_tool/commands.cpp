@@ -1,6 +1,7 @@
 // tolvamere-profile's commands: read the tables, ask the profile library, and
 // write its answer as a table for people, as CSV or as JSON. Every answer is
 // built whole before anything is returned, so an error leaves `out` empty.
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <optional>
@@ -191,15 +192,30 @@ std::string totals_text(const tolvamere::profile_summary& summary, const tool_se
   double length = metric ? 1000 : 1 / metres_per_inch;
   std::string velocity_unit = metric ? "mm/s" : "in/s";
   std::string displacement_unit = metric ? "mm" : "in";
-  text_table table{{}, {}, "lrl"};
-  table.rows = {
+  struct total {
+    std::string label;
+    std::string value;
+    std::string unit;
+  };
+  const total totals[] = {
       {"G rms", people_number(summary.grms), "G"},
       {"Velocity rms", people_number(summary.velocity_rms * length), velocity_unit},
       {"Displacement rms", people_number(summary.displacement_rms * length), displacement_unit},
       {"Displacement peak-to-peak", people_number(summary.displacement_peak_to_peak * length),
        displacement_unit + " (" + people_number(settings.sigma) + " sigma)"},
   };
-  return render(table);
+  // Labels, then the numbers aligned on their last digit, each followed by
+  // its unit.
+  std::size_t width = 0;
+  for (const total& line : totals) {
+    width = std::max(width, line.label.size() + 2 + line.value.size());
+  }
+  std::string text;
+  for (const total& line : totals) {
+    std::string padding(width - line.label.size() - line.value.size(), ' ');
+    text += line.label + padding + line.value + ' ' + line.unit + '\n';
+  }
+  return text;
 }
 
 std::string report_text(const profile_report& report, const tool_settings& settings) {
