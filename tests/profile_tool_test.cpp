@@ -347,6 +347,17 @@ TEST(profile_tool, envelope_with_a_gap_between_bands_exits_1) {
             "envelope has a gap\n");
 }
 
+// The minimum over both bands would drop from the flat 0.02 to 0.01005 at
+// 20 Hz, where the NAVMAT screen begins.
+TEST(profile_tool, envelope_that_would_step_exits_1) {
+  command_run run = tool({"envelope", "--min", navmat, flat});
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err,
+            "tolvamere-profile: at 20 Hz a band begins or ends away from the others' "
+            "levels: the envelope would need a vertical step there\n");
+}
+
 TEST(profile_tool, check_without_common_frequencies_exits_1) {
   command_run run =
       tool({"check", navmat, "-", "--above", "3", "--below", "3"}, "3000,0.01\n5000,0.01\n");
