@@ -237,7 +237,8 @@ TEST(profile_tool, a_warning_names_its_line_and_the_answer_still_comes) {
 struct bad_input_case {
   const char* name;
   std::string table;
-  std::string where;  // how the message starts
+  std::string where;   // how the message starts
+  std::string phrase;  // what it says, in part (the library's words)
 };
 
 void PrintTo(const bad_input_case& c, std::ostream* out) { *out << c.name; }
@@ -253,6 +254,7 @@ TEST_P(bad_input, names_the_line_exits_1_and_answers_nothing) {
     EXPECT_EQ(run.exit_status, 1) << format;
     EXPECT_EQ(run.out, "") << format;
     EXPECT_EQ(run.err.rfind(c.where, 0), 0U) << run.err;
+    EXPECT_NE(run.err.find(c.phrase), std::string::npos) << run.err;
     EXPECT_GT(run.err.size(), c.where.size());
     EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "one line: " << run.err;
   }
@@ -261,13 +263,16 @@ TEST_P(bad_input, names_the_line_exits_1_and_answers_nothing) {
 INSTANTIATE_TEST_SUITE_P(
     profile_tool, bad_input,
     testing::Values(
-        bad_input_case{"bad_number", "20,0.01\n80,0.0x4\n", "<stdin>:2: "},
-        bad_input_case{"decimal_comma", "20\t0,01\n80\t0,04\n", "<stdin>:1: "},
-        bad_input_case{"frequencies_not_increasing", "20,0.01\n80,0.04\n80,0.02\n", "<stdin>:3: "},
+        bad_input_case{"bad_number", "20,0.01\n80,0.0x4\n", "<stdin>:2: ", "not a number"},
+        bad_input_case{"decimal_comma", "20\t0,01\n80\t0,04\n", "<stdin>:1: ", "decimal comma"},
+        bad_input_case{"frequencies_not_increasing", "20,0.01\n80,0.04\n80,0.02\n",
+                       "<stdin>:3: ", "does not increase"},
         bad_input_case{"level_undetermined", "# two ends, no level at the first\n20,,\n80,0.04\n",
-                       "<stdin>:2: "},
-        bad_input_case{"one_breakpoint", "Frequency (Hz),PSD (G^2/Hz)\n20,0.01\n", "<stdin>"},
-        bad_input_case{"empty", "", "<stdin>"}),
+                       "<stdin>:2: ", "not determined"},
+        bad_input_case{"one_breakpoint", "Frequency (Hz),PSD (G^2/Hz)\n20,0.01\n", "<stdin>",
+                       "fewer than two breakpoints"},
+        bad_input_case{"empty", "", "<stdin>", "fewer than two breakpoints"},
+        bad_input_case{"level_not_positive", "20,-1\n80,1\n", "<stdin>:1: ", "positive"}),
     [](const auto& row) { return std::string(row.param.name); });
 
 // One bad file among good ones: still nothing on standard output.
