@@ -1,6 +1,8 @@
 // tolvamere-profile's commands: read the tables, ask the profile library, and
 // write its answer as a table for people, as CSV or as JSON. Every answer is
 // built whole before anything is returned, so an error leaves `out` empty.
+#include "profile_tool.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -12,7 +14,6 @@
 #include <nlohmann/json.hpp>
 
 #include "format.h"
-#include "profile_tool.h"
 
 namespace {
 
