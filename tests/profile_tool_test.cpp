@@ -171,6 +171,10 @@ TEST(profile_tool, scale_by_decibels_and_to_a_grms) {
   expect_near(scaled["breakpoints"][1]["level"], 0.009788840786406459);
   // Worked-out values stay marked: the rows are the table's own.
   EXPECT_EQ(scaled["breakpoints"][0]["level_typed"], false);
+  // For people, the G rms asked for as decibels: 20 log10(3 / 6.064).
+  command_run text = tool({"scale", navmat, "--grms", "3"});
+  EXPECT_EQ(text.out.substr(0, text.out.find('\n')), navmat + " scaled by -6.113 dB:");
+  EXPECT_NE(text.out.find(" 3 G\n"), std::string::npos) << text.out;
 }
 
 TEST(profile_tool, envelope_follows_the_higher_profile_through_the_crossings) {

@@ -408,6 +408,16 @@ tool_output scale_profile(const input_file& file, scale_amount amount,
   profile_report report = table_report(table);
   report.resolved = *scaled;
   output.out = write_report(report, *tables, settings);
+  if (settings.format == output_format::text) {
+    // For people, what was done: in decibels, whichever way it was asked.
+    double db = amount.value;
+    if (amount.to_grms) {
+      double grms = tolvamere::summarize(table.reading.resolved, settings.sigma).grms;
+      db = 20 * std::log10(amount.value / grms);
+    }
+    std::string sign = db > 0 ? "+" : "";
+    output.out = file.name + " scaled by " + sign + people_number(db) + " dB:\n" + output.out;
+  }
   return output;
 }
 
