@@ -101,6 +101,27 @@ TEST(profile_tool, show_json_holds_the_profile_and_its_totals) {
   EXPECT_EQ(shown["warnings"], json::array());
 }
 
+// Several files: for people, each under its name; for programs, one JSON
+// object a line. The common options may also come before the command.
+TEST(profile_tool, several_files_give_one_answer_each) {
+  command_run text = tool({"show", navmat, flat});
+  EXPECT_EQ(text.exit_status, 0);
+  EXPECT_EQ(text.out.rfind(navmat + ":\n", 0), 0U) << text.out;
+  EXPECT_NE(text.out.find("\n\n" + flat + ":\n"), std::string::npos) << text.out;
+
+  command_run lines = tool({"--format", "json", "show", navmat, flat});
+  EXPECT_EQ(lines.exit_status, 0);
+  std::istringstream stream(lines.out);
+  std::vector<json> objects;
+  for (std::string line; std::getline(stream, line);) {
+    objects.push_back(json::parse(line, nullptr, false));
+  }
+  ASSERT_EQ(objects.size(), 2U) << lines.out;
+  EXPECT_EQ(objects[0]["file"], navmat);
+  EXPECT_EQ(objects[1]["file"], flat);
+  expect_near(objects[1]["grms"], std::sqrt(0.02 * (3000 - 10)));
+}
+
 TEST(profile_tool, units_and_sigma_change_the_text_alone_and_sigma_the_peak) {
   command_run imperial = tool({"show", navmat, "--units", "imperial", "--sigma", "2"});
   EXPECT_EQ(imperial.exit_status, 0);
