@@ -137,6 +137,10 @@ void define(CLI::App& app, command_line& line) {
       "Each command has its own --help; man tolvamere-profile tells the rest.");
   app.require_subcommand(1);
   app.fallthrough();
+  // Options are --name alone: on Windows, CLI11 would also read /name as
+  // one, and take a file named with forward slashes for an option. The
+  // commands added below inherit this.
+  app.allow_windows_style_options(false);
   // CLI11's messages, under the program's name, as the diagnostics of a tool.
   app.failure_message([](const CLI::App*, const CLI::Error& error) {
     return std::string("tolvamere-profile: ") + error.what() +

@@ -1,6 +1,8 @@
 // Runs a program with arguments and a standard input, in a session of its
-// own so that it can never reach the developer's terminal, and collects what
-// it writes on standard output and standard error, and how it ended.
+// own so that it can never reach the developer's terminal (on Windows,
+// without a console), and collects what it writes on standard output and
+// standard error, and how it ended. Windows' CR LF line breaks come back as
+// LF, so that one test serves both.
 #pragma once
 
 #include <chrono>
