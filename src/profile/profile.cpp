@@ -1,7 +1,13 @@
-// Breakpoint profiles: integrals, levels, scaling, envelopes, band checks.
+// Breakpoint profiles: slopes, integrals, levels, scaling, samples, envelopes
+// and band checks. Every power law is handled in logarithms of ratios, so
+// that neighbouring breakpoints a few ulps apart keep their digits and steep
+// steps do not overflow powers of frequencies.
 #include "tolvamere/profile.h"
 
+#include <algorithm>
 #include <cmath>
+
+#include "profile_internal.h"
 
 namespace tolvamere {
 
@@ -9,16 +15,328 @@ quantity measured_quantity(profile_kind kind) {
   return kind == profile_kind::psd ? quantity::power : quantity::amplitude;
 }
 
-double segment_slope(spectrum_point, spectrum_point) { return NAN; }
-table_reading read_profile_table(std::string_view, profile_kind) { return {}; }
-profile_summary summarize(const profile&, double) { return {}; }
-std::optional<double> level_at(const profile&, double) { return {}; }
-std::optional<profile> scale_by_db(profile, double) { return {}; }
-std::optional<profile> scale_to_grms(profile, double) { return {}; }
-envelope_result envelope(const std::vector<profile>&, envelope_side) { return {}; }
-band_check check_band(const profile&, const profile&, double, double) { return {}; }
-std::optional<std::vector<spectrum_point>> sample_by_step(const profile&, double) { return {}; }
-std::optional<std::vector<spectrum_point>> sample_per_octave(const profile&, double) { return {}; }
-joined_profile join_lines(log_line, log_line, profile_kind) { return {}; }
+double log_ratio(double p, double q) {
+  // Within a factor of two p - q is exact (Sterbenz), and log1p of the
+  // relative difference keeps the digits that rounding p / q to a double
+  // near 1 would lose.
+  if (q / 2 <= p && p <= 2 * q) {
+    return std::log1p((p - q) / q);
+  }
+  double ratio = p / q;
+  if (std::isnormal(ratio)) {
+    return std::log(ratio);
+  }
+  // The ratio spilled the range of doubles; the logarithms do not.
+  return std::log(p) - std::log(q);
+}
+
+double segment_slope(spectrum_point from, spectrum_point to) {
+  return log_ratio(to.amplitude, from.amplitude) / log_ratio(to.frequency, from.frequency);
+}
+
+double decibels_per_unit_slope(profile_kind kind) {
+  return decibels_per_octave(1, measured_quantity(kind));
+}
+
+double level_on(spectrum_point from, spectrum_point to, double frequency) {
+  if (frequency == from.frequency) {
+    return from.amplitude;
+  }
+  if (frequency == to.frequency) {
+    return to.amplitude;
+  }
+  // t is where the frequency lies between the ends, in logarithms; the level
+  // lies as far between theirs.
+  double t = log_ratio(frequency, from.frequency) / log_ratio(to.frequency, from.frequency);
+  return from.amplitude * std::exp(t * log_ratio(to.amplitude, from.amplitude));
+}
+
+namespace {
+
+bool positive_normal(double value) { return value > 0 && std::isnormal(value) && value < HUGE_VAL; }
+
+// Neumaier's compensated sum: the totals of long profiles keep their last
+// digits, whatever the order of the segments' sizes.
+struct compensated_sum {
+  double sum = 0;
+  double compensation = 0;
+};
+
+void add(compensated_sum& total, double value) {
+  double t = total.sum + value;
+  if (std::fabs(total.sum) >= std::fabs(value)) {
+    total.compensation += (total.sum - t) + value;
+  } else {
+    total.compensation += (value - t) + total.sum;
+  }
+  total.sum = t;
+}
+
+double value(compensated_sum total) { return total.sum + total.compensation; }
+
+// The integral of a(f) f^-m from f1 to f2, a being the power law through
+// both ends: with L = ln(f2 / f1) and x = ln(a2 / a1) + (1 - m) L, it is
+// a1 f1^(1-m) L (e^x - 1) / x. The textbook quotient divides by n + 1 - m,
+// which is 0 at n = m - 1; (e^x - 1) / x tends to 1 there, and expm1 keeps
+// its digits. For x > 0 the same integral is written from the upper end,
+// a2 f2^(1-m) L (1 - e^-x) / x, so that a steep rise never overflows e^x
+// before the area does.
+double segment_integral(spectrum_point from, spectrum_point to, int m) {
+  double l = log_ratio(to.frequency, from.frequency);
+  double x = log_ratio(to.amplitude, from.amplitude) + (1 - m) * l;
+  if (x == 0) {
+    return from.amplitude * std::pow(from.frequency, 1 - m) * l;
+  }
+  if (x < 0) {
+    return from.amplitude * std::pow(from.frequency, 1 - m) * l * (std::expm1(x) / x);
+  }
+  return to.amplitude * std::pow(to.frequency, 1 - m) * l * (-std::expm1(-x) / x);
+}
+
+constexpr double two_pi = 6.283185307179586476925286766559;
+
+}  // namespace
+
+profile_summary summarize(const profile& resolved, double sigma_multiple) {
+  profile_summary summary;
+  const std::vector<spectrum_point>& points = resolved.breakpoints;
+  bool psd = resolved.kind == profile_kind::psd;
+  compensated_sum acceleration;
+  compensated_sum velocity;
+  compensated_sum displacement;
+  for (std::size_t i = 1; i < points.size(); ++i) {
+    segment_summary segment;
+    segment.from = points[i - 1].frequency;
+    segment.to = points[i].frequency;
+    segment.slope = segment_slope(points[i - 1], points[i]);
+    segment.db_per_octave = segment.slope * decibels_per_unit_slope(resolved.kind);
+    segment.mean_square = NAN;
+    segment.share = NAN;
+    if (psd) {
+      segment.mean_square = segment_integral(points[i - 1], points[i], 0);
+      add(acceleration, segment.mean_square);
+      add(velocity, segment_integral(points[i - 1], points[i], 2));
+      add(displacement, segment_integral(points[i - 1], points[i], 4));
+    }
+    summary.segments.push_back(segment);
+  }
+  double total = value(acceleration);
+  if (!psd || points.size() < 2 || !(total < HUGE_VAL) || !std::isfinite(value(displacement))) {
+    summary.grms = summary.velocity_rms = summary.displacement_rms = NAN;
+    summary.displacement_peak_to_peak = NAN;
+    return summary;
+  }
+  // Now every integral is finite.
+  for (segment_summary& segment : summary.segments) {
+    segment.share = segment.mean_square / total;
+  }
+  summary.grms = std::sqrt(total);
+  summary.velocity_rms = standard_gravity / two_pi * std::sqrt(value(velocity));
+  summary.displacement_rms = standard_gravity / (two_pi * two_pi) * std::sqrt(value(displacement));
+  summary.displacement_peak_to_peak = 2 * sigma_multiple * summary.displacement_rms;
+  return summary;
+}
+
+std::size_t segment_index(const std::vector<spectrum_point>& points, double frequency) {
+  // The first breakpoint above the frequency ends its segment; the last
+  // breakpoint belongs to the last segment.
+  auto above =
+      std::upper_bound(points.begin(), points.end(), frequency,
+                       [](double f, const spectrum_point& point) { return f < point.frequency; });
+  auto end = static_cast<std::size_t>(above - points.begin());
+  return std::clamp<std::size_t>(end, 1, points.size() - 1) - 1;
+}
+
+std::optional<double> level_at(const profile& resolved, double frequency) {
+  const std::vector<spectrum_point>& points = resolved.breakpoints;
+  if (points.size() < 2 || !(points.front().frequency <= frequency) ||
+      !(frequency <= points.back().frequency)) {
+    return std::nullopt;
+  }
+  // Now the frequency is a number inside the band.
+  std::size_t i = segment_index(points, frequency);
+  return level_on(points[i], points[i + 1], frequency);
+}
+
+namespace {
+
+std::optional<profile> scale_levels(profile resolved, double factor) {
+  if (!positive_normal(factor)) {
+    return std::nullopt;
+  }
+  for (spectrum_point& point : resolved.breakpoints) {
+    point.amplitude *= factor;
+    if (!positive_normal(point.amplitude)) {
+      return std::nullopt;
+    }
+  }
+  return resolved;
+}
+
+}  // namespace
+
+std::optional<profile> scale_by_db(profile resolved, double db) {
+  if (!std::isfinite(db)) {
+    return std::nullopt;
+  }
+  double per_decade = resolved.kind == profile_kind::psd ? 10 : 20;
+  return scale_levels(std::move(resolved), std::pow(10.0, db / per_decade));
+}
+
+std::optional<profile> scale_to_grms(profile resolved, double target_grms) {
+  if (resolved.kind != profile_kind::psd || !positive_normal(target_grms)) {
+    return std::nullopt;
+  }
+  double grms = summarize(resolved).grms;
+  if (!positive_normal(grms)) {
+    return std::nullopt;
+  }
+  // Mean square goes with the level: the ratio of G rms, squared. Formed as
+  // a product of two ratios so that neither square spills.
+  double ratio = target_grms / grms;
+  return scale_levels(std::move(resolved), ratio * ratio);
+}
+
+namespace {
+
+// Levels at a rising run of frequencies, walking the segments once.
+std::vector<spectrum_point> levels_along(const profile& resolved,
+                                         const std::vector<double>& frequencies) {
+  const std::vector<spectrum_point>& points = resolved.breakpoints;
+  std::vector<spectrum_point> samples;
+  samples.reserve(frequencies.size());
+  std::size_t i = 0;
+  for (double f : frequencies) {
+    while (i + 2 < points.size() && points[i + 1].frequency < f) {
+      ++i;
+    }
+    samples.push_back({f, level_on(points[i], points[i + 1], f)});
+  }
+  return samples;
+}
+
+}  // namespace
+
+std::optional<std::vector<spectrum_point>> sample_by_step(const profile& resolved, double step) {
+  const std::vector<spectrum_point>& points = resolved.breakpoints;
+  if (points.size() < 2 || !positive_normal(step)) {
+    return std::nullopt;
+  }
+  double first = points.front().frequency;
+  double last = points.back().frequency;
+  double steps = (last - first) / step;
+  if (!(steps < static_cast<double>(sample_limit - 1))) {
+    return std::nullopt;
+  }
+  // Now the count fits; each frequency is first + k step, not a running sum,
+  // so that the error does not grow along the table.
+  std::vector<double> frequencies;
+  frequencies.reserve(static_cast<std::size_t>(steps) + 2);
+  for (std::size_t k = 0;; ++k) {
+    double f = first + static_cast<double>(k) * step;
+    if (!(f < last)) {
+      break;
+    }
+    frequencies.push_back(f);
+  }
+  frequencies.push_back(last);
+  return levels_along(resolved, frequencies);
+}
+
+std::optional<std::vector<spectrum_point>> sample_per_octave(const profile& resolved,
+                                                             double per_octave) {
+  const std::vector<spectrum_point>& points = resolved.breakpoints;
+  if (points.size() < 2 || !positive_normal(per_octave)) {
+    return std::nullopt;
+  }
+  double first = points.front().frequency;
+  double last = points.back().frequency;
+  double octaves = std::log2(last / first);
+  if (!(octaves * per_octave < static_cast<double>(sample_limit - 1))) {
+    return std::nullopt;
+  }
+  std::vector<double> frequencies;
+  frequencies.reserve(static_cast<std::size_t>(octaves * per_octave) + 2);
+  for (std::size_t k = 0;; ++k) {
+    double f = first * std::exp2(static_cast<double>(k) / per_octave);
+    if (!(f < last)) {
+      break;
+    }
+    frequencies.push_back(f);
+  }
+  frequencies.push_back(last);
+  return levels_along(resolved, frequencies);
+}
+
+namespace {
+
+bool on_log_axes(spectrum_point point) {
+  return positive_normal(point.frequency) && positive_normal(point.amplitude);
+}
+
+// Whether f1 f2 < f3 f4, compared exactly: the geometric means of two
+// lines' frequencies. Each product is its rounded value plus the error fma
+// recovers; where a product leaves the normal range, logarithms decide.
+int compare_products(double f1, double f2, double f3, double f4) {
+  double p = f1 * f2;
+  double q = f3 * f4;
+  if (!positive_normal(p) || !positive_normal(q)) {
+    double lp = std::log(f1) + std::log(f2);
+    double lq = std::log(f3) + std::log(f4);
+    return lp < lq ? -1 : lp > lq ? 1 : 0;
+  }
+  if (p != q) {
+    return p < q ? -1 : 1;
+  }
+  double ep = std::fma(f1, f2, -p);
+  double eq = std::fma(f3, f4, -q);
+  return ep < eq ? -1 : ep > eq ? 1 : 0;
+}
+
+spectrum_point lower_point(log_line line) {
+  return line.first.frequency < line.second.frequency ? line.first : line.second;
+}
+
+spectrum_point upper_point(log_line line) {
+  return line.first.frequency < line.second.frequency ? line.second : line.first;
+}
+
+}  // namespace
+
+joined_profile join_lines(log_line line1, log_line line2, profile_kind kind) {
+  joined_profile result;
+  result.joined.kind = kind;
+  result.crossing = intersect_log_lines(line1, line2);
+  if (result.crossing.parallel) {
+    result.status = join_status::parallel;
+    return result;
+  }
+  spectrum_point at{result.crossing.fn, result.crossing.amplitude};
+  if (!on_log_axes(line1.first) || !on_log_axes(line1.second) || !on_log_axes(line2.first) ||
+      !on_log_axes(line2.second) || line1.first.frequency == line1.second.frequency ||
+      line2.first.frequency == line2.second.frequency || !on_log_axes(at)) {
+    result.status = join_status::off_log_axes;
+    return result;
+  }
+  // Now every typed value and the crossing are positive normal doubles, and
+  // each line spans a band of its own.
+  int order = compare_products(line1.first.frequency, line1.second.frequency, line2.first.frequency,
+                               line2.second.frequency);
+  if (order == 0) {
+    result.status = join_status::ambiguous_order;
+    return result;
+  }
+  log_line lower = order < 0 ? line1 : line2;
+  log_line upper = order < 0 ? line2 : line1;
+  spectrum_point low = lower_point(lower);
+  spectrum_point high = upper_point(upper);
+  if (!(low.frequency < at.frequency && at.frequency < high.frequency)) {
+    result.status = join_status::outside_band;
+    return result;
+  }
+  result.status = join_status::joined;
+  result.joined.breakpoints = {low, at, high};
+  return result;
+}
 
 }  // namespace tolvamere

@@ -138,9 +138,15 @@ enum class envelope_side { maximum, minimum };
 enum class envelope_status {
   enveloped,
   no_profiles,
+  // An input with fewer than two breakpoints.
+  unresolved,
   mixed_kinds,
   // The bands leave a gap between gap_from and gap_to where no input has a level.
   gap,
+  // At gap_from (= gap_to) an input's band begins or ends away from the
+  // others' levels: the envelope would need a vertical step there, which no
+  // profile can hold.
+  step,
 };
 
 struct envelope_result {
@@ -173,7 +179,16 @@ struct band_exit {
   band_side side = band_side::above;
 };
 
-enum class band_status { checked, mixed_kinds, no_overlap, bad_tolerance };
+enum class band_status {
+  checked,
+  // A profile with fewer than two breakpoints.
+  unresolved,
+  mixed_kinds,
+  // The bands share no range of frequency.
+  no_overlap,
+  // A tolerance that is negative or not finite.
+  bad_tolerance,
+};
 
 struct band_check {
   band_status status = band_status::checked;

@@ -1,0 +1,330 @@
+// Envelopes of profiles and the check of one profile against another's
+// band. Both walk the union of the inputs' breakpoints: between two
+// neighbouring frequencies of it every input is one power law, a straight
+// line in (ln f, ln a), and two lines cross at most once.
+#include <algorithm>
+#include <cmath>
+
+#include "profile_internal.h"
+#include "tolvamere/profile.h"
+
+namespace tolvamere {
+namespace {
+
+// Levels whose logarithms differ by less than this count as equal: far above
+// the rounding of a level worked out on a segment (a few ulps of ln a), far
+// below any difference a specification states.
+constexpr double log_tolerance = 1e-12;
+
+bool positive_normal(double value) { return value > 0 && std::isnormal(value) && value < HUGE_VAL; }
+
+bool resolved_breakpoints(const profile& p) { return p.breakpoints.size() >= 2; }
+
+// The sorted frequencies of every breakpoint of every profile, each once.
+std::vector<double> union_of_breakpoints(const std::vector<const profile*>& profiles) {
+  std::vector<double> grid;
+  for (const profile* p : profiles) {
+    for (spectrum_point point : p->breakpoints) {
+      grid.push_back(point.frequency);
+    }
+  }
+  std::sort(grid.begin(), grid.end());
+  grid.erase(std::unique(grid.begin(), grid.end()), grid.end());
+  return grid;
+}
+
+// Where two segments' power laws cross, by the crossing of two lines, when
+// that lies strictly between low and high; otherwise the point a fraction t
+// of the way from low to high in logarithms, on the first segment.
+spectrum_point crossing_of(spectrum_point a1, spectrum_point a2, spectrum_point b1,
+                           spectrum_point b2, double low, double high, double t) {
+  intersection_result r = intersect_log_lines({a1, a2}, {b1, b2});
+  if (!r.parallel && low < r.fn && r.fn < high && positive_normal(r.amplitude)) {
+    return {r.fn, r.amplitude};
+  }
+  double f = low * std::exp(t * log_ratio(high, low));
+  f = std::clamp(f, low, high);
+  return {f, level_on(a1, a2, f)};
+}
+
+// One input over one interval of the union: the segment it is on there and
+// its level's logarithm at both ends, negated for a minimum.
+struct piece {
+  std::size_t input;
+  std::size_t segment;
+  double y_low;
+  double y_high;
+};
+
+// A breakpoint of the envelope and who governs the segment that starts at it.
+struct envelope_point {
+  spectrum_point point;
+  bool crossing;
+  std::size_t input;
+  std::size_t segment;
+};
+
+// Which active piece is highest at the start of the interval: ties go to the
+// one that rises more, then to the first input.
+std::size_t highest_at_start(const std::vector<piece>& pieces) {
+  std::size_t best = 0;
+  for (std::size_t k = 1; k < pieces.size(); ++k) {
+    double d = pieces[k].y_low - pieces[best].y_low;
+    if (d > log_tolerance || (d >= -log_tolerance && pieces[k].y_high > pieces[best].y_high)) {
+      best = k;
+    }
+  }
+  return best;
+}
+
+}  // namespace
+
+envelope_result envelope(const std::vector<profile>& inputs, envelope_side side) {
+  envelope_result result;
+  if (inputs.empty()) {
+    result.status = envelope_status::no_profiles;
+    return result;
+  }
+  std::vector<const profile*> profiles;
+  for (const profile& p : inputs) {
+    if (!resolved_breakpoints(p)) {
+      result.status = envelope_status::unresolved;
+      return result;
+    }
+    if (p.kind != inputs.front().kind) {
+      result.status = envelope_status::mixed_kinds;
+      return result;
+    }
+    profiles.push_back(&p);
+  }
+  // Now every input has a band and all share one kind.
+  double sign = side == envelope_side::maximum ? 1 : -1;
+  std::vector<double> grid = union_of_breakpoints(profiles);
+  std::vector<std::size_t> cursor(inputs.size(), 0);
+  std::vector<envelope_point> points;
+  double y_left = 0;  // the envelope's log level at the end of the last interval
+  for (std::size_t k = 0; k + 1 < grid.size(); ++k) {
+    double low = grid[k];
+    double high = grid[k + 1];
+    std::vector<piece> pieces;
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
+      const std::vector<spectrum_point>& bp = inputs[i].breakpoints;
+      if (!(bp.front().frequency <= low && high <= bp.back().frequency)) {
+        continue;
+      }
+      while (bp[cursor[i] + 1].frequency <= low) {
+        ++cursor[i];
+      }
+      spectrum_point a = bp[cursor[i]];
+      spectrum_point b = bp[cursor[i] + 1];
+      pieces.push_back({i, cursor[i], sign * std::log(level_on(a, b, low)),
+                        sign * std::log(level_on(a, b, high))});
+    }
+    if (pieces.empty()) {
+      result.status = envelope_status::gap;
+      result.gap_from = low;
+      result.gap_to = high;
+      return result;
+    }
+    std::size_t current = highest_at_start(pieces);
+    if (k > 0 && std::fabs(pieces[current].y_low - y_left) > 1e-9) {
+      result.status = envelope_status::step;
+      result.gap_from = result.gap_to = low;
+      return result;
+    }
+    const piece& start = pieces[current];
+    const std::vector<spectrum_point>& sp = inputs[start.input].breakpoints;
+    points.push_back({{low, level_on(sp[start.segment], sp[start.segment + 1], low)},
+                      false,
+                      start.input,
+                      start.segment});
+    // Walk the interval: the envelope leaves the current piece for the one
+    // that crosses above it first.
+    double t_now = 0;
+    for (;;) {
+      const piece& c = pieces[current];
+      std::size_t next = current;
+      double t_next = 1;
+      double best_rise = 0;
+      for (std::size_t j = 0; j < pieces.size(); ++j) {
+        double d_low = c.y_low - pieces[j].y_low;
+        double d_high = c.y_high - pieces[j].y_high;
+        if (j == current || !(d_high < -log_tolerance)) {
+          continue;
+        }
+        double t = std::max(t_now, d_low / (d_low - d_high));
+        if (t < t_next || (t == t_next && next != current && d_high < best_rise)) {
+          next = j;
+          t_next = t;
+          best_rise = d_high;
+        }
+      }
+      if (next == current) {
+        break;
+      }
+      const piece& n = pieces[next];
+      const std::vector<spectrum_point>& cp = inputs[c.input].breakpoints;
+      const std::vector<spectrum_point>& np = inputs[n.input].breakpoints;
+      spectrum_point at = crossing_of(cp[c.segment], cp[c.segment + 1], np[n.segment],
+                                      np[n.segment + 1], low, high, t_next);
+      if (points.back().point.frequency < at.frequency && at.frequency < high) {
+        points.push_back({at, true, n.input, n.segment});
+      } else {
+        // The crossing rounds onto a breakpoint: the new piece governs from there.
+        points.back().input = n.input;
+        points.back().segment = n.segment;
+      }
+      current = next;
+      t_now = t_next;
+    }
+    y_left = pieces[current].y_high;
+    if (k + 2 == grid.size()) {
+      const piece& last = pieces[current];
+      const std::vector<spectrum_point>& lp = inputs[last.input].breakpoints;
+      points.push_back({{high, level_on(lp[last.segment], lp[last.segment + 1], high)},
+                        false,
+                        last.input,
+                        last.segment});
+    }
+  }
+  if (points.size() < 2) {
+    // All inputs are one frequency wide: no profile has that shape.
+    result.status = envelope_status::unresolved;
+    return result;
+  }
+  // Drop breakpoints on a straight run: where one segment of one input
+  // governs on both sides, or where the slopes on both sides agree.
+  std::vector<envelope_point> kept{points.front()};
+  for (std::size_t i = 1; i + 1 < points.size(); ++i) {
+    const envelope_point& before = kept.back();
+    const envelope_point& here = points[i];
+    bool same_segment = before.input == here.input && before.segment == here.segment;
+    double left = segment_slope(before.point, here.point);
+    double right = segment_slope(here.point, points[i + 1].point);
+    bool same_slope = std::fabs(left - right) <= 1e-12 * std::fmax(1, std::fabs(left));
+    if (!same_segment && !same_slope) {
+      kept.push_back(here);
+    }
+  }
+  kept.push_back(points.back());
+  result.status = envelope_status::enveloped;
+  result.enveloped.kind = inputs.front().kind;
+  for (std::size_t i = 0; i < kept.size(); ++i) {
+    result.enveloped.breakpoints.push_back(kept[i].point);
+    result.crossing.push_back(kept[i].crossing);
+    if (i + 1 < kept.size()) {
+      result.governing.push_back(kept[i].input);
+    }
+  }
+  return result;
+}
+
+namespace {
+
+enum class band_state { inside, above, below };
+
+struct band_piece {
+  double from;
+  double to;
+  band_state state;
+};
+
+void append_piece(std::vector<band_piece>& pieces, double from, double to, band_state state) {
+  if (!(from < to)) {
+    return;
+  }
+  if (!pieces.empty() && pieces.back().state == state) {
+    pieces.back().to = to;
+    return;
+  }
+  pieces.push_back({from, to, state});
+}
+
+}  // namespace
+
+band_check check_band(const profile& reference, const profile& checked, double above_db,
+                      double below_db) {
+  band_check result;
+  if (!resolved_breakpoints(reference) || !resolved_breakpoints(checked)) {
+    result.status = band_status::unresolved;
+    return result;
+  }
+  if (reference.kind != checked.kind) {
+    result.status = band_status::mixed_kinds;
+    return result;
+  }
+  if (!(above_db >= 0 && above_db < HUGE_VAL && below_db >= 0 && below_db < HUGE_VAL)) {
+    result.status = band_status::bad_tolerance;
+    return result;
+  }
+  const std::vector<spectrum_point>& rp = reference.breakpoints;
+  const std::vector<spectrum_point>& cp = checked.breakpoints;
+  result.from = std::fmax(rp.front().frequency, cp.front().frequency);
+  result.to = std::fmin(rp.back().frequency, cp.back().frequency);
+  if (!(result.from < result.to)) {
+    result.status = band_status::no_overlap;
+    return result;
+  }
+  // Now both profiles have levels over [from, to].
+  double per_decade = reference.kind == profile_kind::psd ? 10 : 20;
+  double upper_factor = std::pow(10.0, above_db / per_decade);
+  double lower_factor = std::pow(10.0, -below_db / per_decade);
+  double up = std::log(upper_factor);
+  double down = std::log(lower_factor);
+  std::vector<double> grid = union_of_breakpoints({&reference, &checked});
+  std::vector<band_piece> pieces;
+  std::size_t ri = 0;
+  std::size_t ci = 0;
+  for (std::size_t k = 0; k + 1 < grid.size(); ++k) {
+    double low = grid[k];
+    double high = grid[k + 1];
+    if (low < result.from || high > result.to) {
+      continue;
+    }
+    while (rp[ri + 1].frequency <= low) {
+      ++ri;
+    }
+    while (cp[ci + 1].frequency <= low) {
+      ++ci;
+    }
+    // d is ln(checked / reference), a straight line in ln f over the interval.
+    double d_low = log_ratio(level_on(cp[ci], cp[ci + 1], low), level_on(rp[ri], rp[ri + 1], low));
+    double d_high =
+        log_ratio(level_on(cp[ci], cp[ci + 1], high), level_on(rp[ri], rp[ri + 1], high));
+    // Where the checked profile crosses each tolerance line inside the interval.
+    std::vector<double> cuts{low};
+    for (auto [offset, factor] : {std::pair{up, upper_factor}, std::pair{down, lower_factor}}) {
+      double e_low = d_low - offset;
+      double e_high = d_high - offset;
+      if ((e_low < 0) == (e_high < 0) || e_low == 0 || e_high == 0) {
+        continue;
+      }
+      double t = e_low / (e_low - e_high);
+      spectrum_point r1{rp[ri].frequency, rp[ri].amplitude * factor};
+      spectrum_point r2{rp[ri + 1].frequency, rp[ri + 1].amplitude * factor};
+      cuts.push_back(crossing_of(cp[ci], cp[ci + 1], r1, r2, low, high, t).frequency);
+    }
+    cuts.push_back(high);
+    std::sort(cuts.begin(), cuts.end());
+    double span = log_ratio(high, low);
+    for (std::size_t c = 0; c + 1 < cuts.size(); ++c) {
+      // The side of each piece is read at its middle, in logarithms.
+      double t = (log_ratio(cuts[c], low) + log_ratio(cuts[c + 1], low)) / (2 * span);
+      double d = d_low + t * (d_high - d_low);
+      band_state state = d - up > log_tolerance      ? band_state::above
+                         : d - down < -log_tolerance ? band_state::below
+                                                     : band_state::inside;
+      append_piece(pieces, cuts[c], cuts[c + 1], state);
+    }
+  }
+  for (const band_piece& p : pieces) {
+    if (p.state != band_state::inside) {
+      result.exits.push_back(
+          {p.from, p.to, p.state == band_state::above ? band_side::above : band_side::below});
+    }
+  }
+  result.status = band_status::checked;
+  return result;
+}
+
+}  // namespace tolvamere
