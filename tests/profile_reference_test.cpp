@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <limits>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -198,8 +199,11 @@ void report_worst(const char* what) {
   worst = 0;
 }
 
+// Within `tolerance` of `expected`, relatively; a zero (a flat segment's
+// slope) must be exactly zero.
 testing::AssertionResult near(double actual, const real& expected, double tolerance) {
-  const double error = to_double(abs((real(actual) - expected) / expected));
+  const double error = is_zero(expected) ? (actual == 0 ? 0 : inf)
+                                         : to_double(abs((real(actual) - expected) / expected));
   if (error <= tolerance) {
     worst = std::fmax(worst, error);
     return testing::AssertionSuccess();
@@ -601,6 +605,153 @@ TEST(profile_reference, joined_lines) {
     }
   }
   report_worst("joined lines");
+}
+
+// ---- Generated profiles ---------------------------------------------------------
+
+// Segments of every kind the cases above pick by hand, drawn at random: gentle,
+// steep (up to 1000 dB/octave), with a slope of -1, 1 or 3 from the levels, and
+// a few ulps wide.
+std::vector<spectrum_point> generate_profile(std::mt19937_64& random) {
+  std::uniform_real_distribution<double> unit(0, 1);
+  std::uniform_int_distribution<int> form(0, 3);
+  const std::size_t count = 2 + static_cast<std::size_t>(unit(random) * 6);
+  std::vector<spectrum_point> points{{std::exp(unit(random) * 5), std::exp(-unit(random) * 12)}};
+  while (points.size() < count) {
+    const spectrum_point last = points.back();
+    spectrum_point next{};
+    switch (form(random)) {
+      case 0: {
+        next.frequency = last.frequency * std::exp(0.01 + unit(random) * 2.3);
+        next.amplitude =
+            last.amplitude * std::pow(next.frequency / last.frequency, -3 + 6 * unit(random));
+        break;
+      }
+      case 1: {
+        const double octaves = 0.0001 + unit(random) * 0.07;
+        next.frequency = last.frequency * std::exp2(octaves);
+        next.amplitude =
+            last.amplitude * std::pow(10.0, (unit(random) * 2000 - 1000) * octaves / 10);
+        break;
+      }
+      case 2: {
+        const double slopes[] = {-1, 1, 3};
+        next.frequency = last.frequency * std::exp(0.1 + unit(random) * 2.3);
+        next.amplitude =
+            last.amplitude * std::pow(next.frequency / last.frequency, slopes[form(random) % 3]);
+        break;
+      }
+      default: {
+        next.frequency = last.frequency;
+        for (int ulps = 1 + form(random); ulps > 0; --ulps) {
+          next.frequency = next_up(next.frequency);
+        }
+        next.amplitude = last.amplitude * std::exp(unit(random) * 1.4 - 0.7);
+        break;
+      }
+    }
+    if (next.amplitude > 1e-30 && next.amplitude < 1e30 && next.frequency < 1e7) {
+      points.push_back(next);
+    }
+  }
+  return points;
+}
+
+TEST(profile_reference, generated_summaries) {
+  std::mt19937_64 random(20261215);
+  for (int k = 0; k < 400; ++k) {
+    const std::vector<spectrum_point> points = generate_profile(random);
+    SCOPED_TRACE(testing::Message() << "profile " << k << " of " << points.size()
+                                    << " breakpoints from " << points.front().frequency << " Hz");
+    const profile resolved{profile_kind::psd, points};
+    const reference_summary reference = summarize_reference(exact(points));
+    const profile_summary summary = summarize(resolved);
+    EXPECT_TRUE(near(summary.grms, reference.grms, 1e-12)) << "G rms";
+    EXPECT_TRUE(near(summary.velocity_rms, reference.velocity_rms, 1e-12)) << "velocity rms";
+    EXPECT_TRUE(near(summary.displacement_rms, reference.displacement_rms, 1e-12))
+        << "displacement rms";
+    ASSERT_EQ(summary.segments.size(), points.size() - 1);
+    for (std::size_t i = 0; i < summary.segments.size(); ++i) {
+      EXPECT_TRUE(near(summary.segments[i].mean_square, reference.mean_squares[i], 1e-12))
+          << "mean square of segment " << i;
+      EXPECT_TRUE(near(summary.segments[i].slope, reference.slopes[i], 1e-12))
+          << "slope of segment " << i;
+    }
+  }
+  report_worst("generated summaries");
+}
+
+// The level of an input at a frequency inside its band, in MPFR.
+real level_of(const std::vector<real_point>& points, double frequency) {
+  std::size_t i = 0;
+  while (i + 2 < points.size() && !(real(frequency) < points[i + 1].frequency)) {
+    ++i;
+  }
+  return level_on(points[i], points[i + 1], real(frequency));
+}
+
+// Envelopes of three generated profiles over one band, 20 to 2000 Hz,
+// checked from outside: at every input's breakpoint, every breakpoint of the
+// envelope, between each two of them and at random frequencies, the envelope's
+// level is the largest (smallest) input level there, and the input said to
+// govern a segment has that level in its middle.
+TEST(profile_reference, generated_envelopes) {
+  std::mt19937_64 random(715);
+  std::uniform_real_distribution<double> unit(0, 1);
+  for (int k = 0; k < 150; ++k) {
+    std::vector<profile> inputs;
+    std::vector<std::vector<real_point>> points;
+    for (int j = 0; j < 3; ++j) {
+      std::vector<spectrum_point> breakpoints{{20, std::exp(-7 * unit(random))}};
+      const int interior = 1 + static_cast<int>(unit(random) * 6);
+      for (int b = 1; b <= interior; ++b) {
+        breakpoints.push_back(
+            {20 * std::pow(100.0, (b - 1 + unit(random)) / interior), std::exp(-7 * unit(random))});
+      }
+      breakpoints.push_back({2000, std::exp(-7 * unit(random))});
+      inputs.push_back({profile_kind::psd, breakpoints});
+      points.push_back(exact(breakpoints));
+    }
+    for (envelope_side side : {envelope_side::maximum, envelope_side::minimum}) {
+      SCOPED_TRACE(testing::Message() << "inputs " << k << ", "
+                                      << (side == envelope_side::maximum ? "maximum" : "minimum"));
+      const envelope_result result = envelope(inputs, side);
+      ASSERT_EQ(result.status, envelope_status::enveloped);
+      const std::vector<spectrum_point>& enveloped = result.enveloped.breakpoints;
+      ASSERT_EQ(result.governing.size() + 1, enveloped.size());
+      auto extreme = [&](double frequency) {
+        real best = level_of(points[0], frequency);
+        for (std::size_t j = 1; j < points.size(); ++j) {
+          const real level = level_of(points[j], frequency);
+          best = (side == envelope_side::maximum) == (best < level) ? level : best;
+        }
+        return best;
+      };
+      std::vector<double> frequencies;
+      for (const profile& input : inputs) {
+        for (spectrum_point point : input.breakpoints) {
+          frequencies.push_back(point.frequency);
+        }
+      }
+      for (std::size_t i = 0; i + 1 < enveloped.size(); ++i) {
+        const double middle = std::sqrt(enveloped[i].frequency * enveloped[i + 1].frequency);
+        frequencies.push_back(enveloped[i].frequency);
+        frequencies.push_back(middle);
+        EXPECT_TRUE(near(level_at(result.enveloped, middle).value_or(nan),
+                         level_of(points[result.governing[i]], middle), 2e-12))
+            << "segment " << i << " governed by input " << result.governing[i];
+      }
+      for (int r = 0; r < 20; ++r) {
+        frequencies.push_back(20 * std::pow(100.0, unit(random)));
+      }
+      for (double frequency : frequencies) {
+        EXPECT_TRUE(
+            near(level_at(result.enveloped, frequency).value_or(nan), extreme(frequency), 2e-12))
+            << "at " << frequency << " Hz";
+      }
+    }
+  }
+  report_worst("generated envelopes");
 }
 
 }  // namespace
