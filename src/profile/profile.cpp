@@ -75,22 +75,23 @@ void add(compensated_sum& total, double value) {
 double value(compensated_sum total) { return total.sum + total.compensation; }
 
 // The integral of a(f) f^-m from f1 to f2, a being the power law through
-// both ends: with L = ln(f2 / f1) and x = ln(a2 / a1) + (1 - m) L, it is
-// a1 f1^(1-m) L (e^x - 1) / x. The textbook quotient divides by n + 1 - m,
-// which is 0 at n = m - 1; (e^x - 1) / x tends to 1 there, and expm1 keeps
-// its digits. For x > 0 the same integral is written from the upper end,
-// a2 f2^(1-m) L (1 - e^-x) / x, so that a steep rise never overflows e^x
-// before the area does.
-double segment_integral(spectrum_point from, spectrum_point to, int m) {
-  double l = log_ratio(to.frequency, from.frequency);
-  double x = log_ratio(to.amplitude, from.amplitude) + (1 - m) * l;
+// both ends, given L = ln(f2 / f1) and la = ln(a2 / a1): with
+// x = la + (1 - m) L it is a1 f1^(1-m) L (e^x - 1) / x. The textbook
+// quotient divides by n + 1 - m, which is 0 at n = m - 1; (e^x - 1) / x
+// tends to 1 there, and expm1 keeps its digits. For x > 0 the same integral
+// is written from the upper end, a2 f2^(1-m) L (1 - e^-x) / x, so that a
+// steep rise never overflows e^x before the area does. power_m is f^(1-m)
+// at both ends.
+double segment_integral(spectrum_point from, spectrum_point to, double l, double la, int m,
+                        double power_from, double power_to) {
+  double x = la + (1 - m) * l;
   if (x == 0) {
-    return from.amplitude * std::pow(from.frequency, 1 - m) * l;
+    return from.amplitude * power_from * l;
   }
   if (x < 0) {
-    return from.amplitude * std::pow(from.frequency, 1 - m) * l * (std::expm1(x) / x);
+    return from.amplitude * power_from * l * (std::expm1(x) / x);
   }
-  return to.amplitude * std::pow(to.frequency, 1 - m) * l * (-std::expm1(-x) / x);
+  return to.amplitude * power_to * l * (-std::expm1(-x) / x);
 }
 
 constexpr double two_pi = 6.283185307179586476925286766559;
@@ -108,15 +109,25 @@ profile_summary summarize(const profile& resolved, double sigma_multiple) {
     segment_summary segment;
     segment.from = points[i - 1].frequency;
     segment.to = points[i].frequency;
-    segment.slope = segment_slope(points[i - 1], points[i]);
+    spectrum_point from = points[i - 1];
+    spectrum_point to = points[i];
+    double l = log_ratio(to.frequency, from.frequency);
+    double la = log_ratio(to.amplitude, from.amplitude);
+    segment.slope = la / l;
     segment.db_per_octave = segment.slope * decibels_per_unit_slope(resolved.kind);
     segment.mean_square = NAN;
     segment.share = NAN;
     if (psd) {
-      segment.mean_square = segment_integral(points[i - 1], points[i], 0);
+      // The level, and the level over f^2 and f^4, for velocity and
+      // displacement.
+      double inverse_from = 1 / from.frequency;
+      double inverse_to = 1 / to.frequency;
+      double cube_from = inverse_from * inverse_from * inverse_from;
+      double cube_to = inverse_to * inverse_to * inverse_to;
+      segment.mean_square = segment_integral(from, to, l, la, 0, from.frequency, to.frequency);
       add(acceleration, segment.mean_square);
-      add(velocity, segment_integral(points[i - 1], points[i], 2));
-      add(displacement, segment_integral(points[i - 1], points[i], 4));
+      add(velocity, segment_integral(from, to, l, la, 2, inverse_from, inverse_to));
+      add(displacement, segment_integral(from, to, l, la, 4, cube_from, cube_to));
     }
     summary.segments.push_back(segment);
   }

@@ -64,6 +64,37 @@ struct envelope_point {
   std::size_t segment;
 };
 
+// The logarithms of every breakpoint of one input, taken once: the walk
+// compares levels in logarithms at every frequency of the union.
+struct input_logs {
+  std::vector<double> frequency;
+  std::vector<double> level;
+};
+
+input_logs logs_of(const profile& p) {
+  input_logs logs;
+  for (spectrum_point point : p.breakpoints) {
+    logs.frequency.push_back(std::log(point.frequency));
+    logs.level.push_back(std::log(point.amplitude));
+  }
+  return logs;
+}
+
+// ln a at a frequency of the union (f, with ln f) on segment s of an input:
+// the breakpoint's own at its ends, on the straight line between them inside.
+// Only decisions rest on it; the levels of the result come from level_on.
+double log_level(const std::vector<spectrum_point>& points, const input_logs& logs, std::size_t s,
+                 double f, double ln_f) {
+  if (f == points[s].frequency) {
+    return logs.level[s];
+  }
+  if (f == points[s + 1].frequency) {
+    return logs.level[s + 1];
+  }
+  double t = (ln_f - logs.frequency[s]) / (logs.frequency[s + 1] - logs.frequency[s]);
+  return logs.level[s] + std::clamp(t, 0.0, 1.0) * (logs.level[s + 1] - logs.level[s]);
+}
+
 // Which active piece is highest at the start of the interval: ties go to the
 // one that rises more, then to the first input.
 std::size_t highest_at_start(const std::vector<piece>& pieces) {
@@ -100,13 +131,23 @@ envelope_result envelope(const std::vector<profile>& inputs, envelope_side side)
   // Now every input has a band and all share one kind.
   double sign = side == envelope_side::maximum ? 1 : -1;
   std::vector<double> grid = union_of_breakpoints(profiles);
+  std::vector<double> ln_grid;
+  ln_grid.reserve(grid.size());
+  for (double f : grid) {
+    ln_grid.push_back(std::log(f));
+  }
+  std::vector<input_logs> logs;
+  for (const profile& p : inputs) {
+    logs.push_back(logs_of(p));
+  }
   std::vector<std::size_t> cursor(inputs.size(), 0);
   std::vector<envelope_point> points;
+  std::vector<piece> pieces;
   double y_left = 0;  // the envelope's log level at the end of the last interval
   for (std::size_t k = 0; k + 1 < grid.size(); ++k) {
     double low = grid[k];
     double high = grid[k + 1];
-    std::vector<piece> pieces;
+    pieces.clear();
     for (std::size_t i = 0; i < inputs.size(); ++i) {
       const std::vector<spectrum_point>& bp = inputs[i].breakpoints;
       if (!(bp.front().frequency <= low && high <= bp.back().frequency)) {
@@ -115,10 +156,8 @@ envelope_result envelope(const std::vector<profile>& inputs, envelope_side side)
       while (bp[cursor[i] + 1].frequency <= low) {
         ++cursor[i];
       }
-      spectrum_point a = bp[cursor[i]];
-      spectrum_point b = bp[cursor[i] + 1];
-      pieces.push_back({i, cursor[i], sign * std::log(level_on(a, b, low)),
-                        sign * std::log(level_on(a, b, high))});
+      pieces.push_back({i, cursor[i], sign * log_level(bp, logs[i], cursor[i], low, ln_grid[k]),
+                        sign * log_level(bp, logs[i], cursor[i], high, ln_grid[k + 1])});
     }
     if (pieces.empty()) {
       result.status = envelope_status::gap;

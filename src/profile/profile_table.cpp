@@ -13,17 +13,26 @@
 namespace tolvamere {
 namespace {
 
-// One row as typed; NaN marks an empty field.
+// One row; NaN marks a field that is empty and not yet worked out.
 struct typed_row {
   std::size_t line;
   double frequency;
   double level;
   double db_per_octave;
+  bool frequency_typed;
+  bool level_typed;
 };
 
 std::string number_text(double value) {
   char text[32];
   std::snprintf(text, sizeof text, "%.4g", value);
+  return text;
+}
+
+// A slope in decibels per octave, with its sign written as a table writes it.
+std::string slope_text(double db_per_octave) {
+  char text[32];
+  std::snprintf(text, sizeof text, db_per_octave == 0 ? "%.4g" : "%+.4g", db_per_octave);
   return text;
 }
 
@@ -90,10 +99,24 @@ double decimal_value(std::string_view text) {
   return std::strtod(buffer, nullptr);
 }
 
+// The fields of a line: the first four kept, all counted (a row has three
+// at most, so the fourth only shows that there are too many).
+struct line_fields {
+  std::string_view field[4];
+  std::size_t count = 0;
+};
+
+void add_field(line_fields& fields, std::string_view field) {
+  if (fields.count < 4) {
+    fields.field[fields.count] = field;
+  }
+  ++fields.count;
+}
+
 // The fields of one line with its comment cut off: split at commas if it has
 // any, else at tabs if it has any, else at runs of blanks.
-std::vector<std::string_view> fields_of(std::string_view line) {
-  std::vector<std::string_view> fields;
+line_fields fields_of(std::string_view line) {
+  line_fields fields;
   char separator = line.find(',') != std::string_view::npos    ? ','
                    : line.find('\t') != std::string_view::npos ? '\t'
                                                                : ' ';
@@ -108,7 +131,7 @@ std::vector<std::string_view> fields_of(std::string_view line) {
         ++i;
       }
       if (i > start) {
-        fields.push_back(line.substr(start, i - start));
+        add_field(fields, line.substr(start, i - start));
       }
     }
     return fields;
@@ -116,8 +139,8 @@ std::vector<std::string_view> fields_of(std::string_view line) {
   std::size_t start = 0;
   for (;;) {
     std::size_t end = line.find(separator, start);
-    fields.push_back(
-        trimmed(line.substr(start, end == std::string_view::npos ? end : end - start)));
+    add_field(fields,
+              trimmed(line.substr(start, end == std::string_view::npos ? end : end - start)));
     if (end == std::string_view::npos) {
       return fields;
     }
@@ -125,9 +148,20 @@ std::vector<std::string_view> fields_of(std::string_view line) {
   }
 }
 
-// Where a line holds a digit, a comma and a digit while its fields do not
-// read as numbers, the comma was meant as a decimal mark: "0,04" for 0.04.
+// A comma meant as a decimal mark, "0,04" for 0.04: a line split at its
+// commas leaves a field that still holds a blank, a tab or a semicolon, the
+// separators such a table uses between its numbers. Returns the number
+// written with the comma, or nothing.
 std::string_view decimal_comma_in(std::string_view line) {
+  bool other_separator = false;
+  line_fields fields = fields_of(line);
+  for (std::size_t i = 0; i < fields.count && i < 4; ++i) {
+    other_separator =
+        other_separator || fields.field[i].find_first_of(" \t;") != std::string_view::npos;
+  }
+  if (line.find(',') == std::string_view::npos || !other_separator) {
+    return {};
+  }
   for (std::size_t i = 1; i + 1 < line.size(); ++i) {
     if (line[i] == ',' && is_digit(line[i - 1]) && is_digit(line[i + 1])) {
       std::size_t start = i - 1;
@@ -223,23 +257,25 @@ table_reading split_rows(std::string_view text, std::vector<typed_row>& rows,
       continue;
     }
     last_line = line_number;
-    std::vector<std::string_view> fields = fields_of(line);
-    if (header_allowed && header_like(fields.front()) && !decimal_syntax(fields.front())) {
+    line_fields fields = fields_of(line);
+    if (header_allowed && header_like(fields.field[0]) && !decimal_syntax(fields.field[0])) {
       header_allowed = false;
       continue;
     }
     header_allowed = false;
-    if (fields.size() > 3) {
+    if (fields.count > 3) {
       return failed(line_number, "more than three fields: frequency, level and slope expected");
     }
-    typed_row row{line_number, NAN, NAN, NAN};
+    typed_row row{line_number, NAN, NAN, NAN, false, false};
     double* values[] = {&row.frequency, &row.level, &row.db_per_octave};
-    for (std::size_t column = 0; column < fields.size(); ++column) {
+    for (std::size_t column = 0; column < fields.count; ++column) {
       std::string message;
-      if (!read_field(fields[column], column, line, *values[column], message)) {
+      if (!read_field(fields.field[column], column, line, *values[column], message)) {
         return failed(line_number, message);
       }
     }
+    row.frequency_typed = !std::isnan(row.frequency);
+    row.level_typed = !std::isnan(row.level);
     rows.push_back(row);
   }
   table_reading reading;
@@ -256,72 +292,89 @@ struct resolve_error {
   std::string text;
 };
 
-// Fills in the open fields of rows from their neighbours and the slopes,
-// until nothing more can be found. A slope s on row i ties rows i - 1 and i:
-// ln a_i - ln a_(i-1) = n (ln f_i - ln f_(i-1)), n = s / (dB per unit slope).
+// Fills in what the slope on row i (tying rows i - 1 and i) determines of
+// the two rows, and for a corner open in both frequency and level, of row i
+// from the next row too: ln a_i - ln a_(i-1) = n (ln f_i - ln f_(i-1)), with
+// n = s / (dB per unit slope). Sets progress when it found a value.
+resolve_error resolve_segment(std::vector<typed_row>& rows, std::size_t i, double unit_db,
+                              bool& progress) {
+  typed_row& p = rows[i - 1];
+  typed_row& q = rows[i];
+  if (!known(q.db_per_octave)) {
+    return {};
+  }
+  double n = q.db_per_octave / unit_db;
+  bool p_known = known(p.frequency) && known(p.level);
+  bool q_known = known(q.frequency) && known(q.level);
+  if (p_known == q_known) {
+    // Both resolved, or neither yet: another pass, or nothing to find.
+    return {};
+  }
+  if (p_known && known(q.frequency)) {
+    q.level = p.level * std::exp(n * log_ratio(q.frequency, p.frequency));
+  } else if (p_known && known(q.level)) {
+    if (n == 0) {
+      return {true, i,
+              "a flat slope from " + number_text(p.frequency) + " Hz never reaches the level " +
+                  number_text(q.level)};
+    }
+    q.frequency = p.frequency * std::exp(log_ratio(q.level, p.level) / n);
+  } else if (q_known && known(p.frequency)) {
+    p.level = q.level * std::exp(-n * log_ratio(q.frequency, p.frequency));
+  } else if (q_known && known(p.level)) {
+    if (n == 0) {
+      return {true, i - 1,
+              "a flat slope into " + number_text(q.frequency) + " Hz never reaches the level " +
+                  number_text(p.level)};
+    }
+    p.frequency = q.frequency * std::exp(-log_ratio(q.level, p.level) / n);
+  } else if (p_known && i + 1 < rows.size()) {
+    // Frequency and level both open: the corner where the slope from the
+    // previous breakpoint meets the slope into the next one.
+    const typed_row& r = rows[i + 1];
+    if (!known(r.frequency) || !known(r.level) || !known(r.db_per_octave)) {
+      return {};
+    }
+    double n_next = r.db_per_octave / unit_db;
+    spectrum_point from{p.frequency, p.level};
+    spectrum_point to{r.frequency, r.level};
+    log_line rising{from, {2 * from.frequency, from.amplitude * std::exp2(n)}};
+    log_line falling{to, {2 * to.frequency, to.amplitude * std::exp2(n_next)}};
+    intersection_result corner = intersect_log_lines(rising, falling);
+    if (corner.parallel) {
+      return {true, i, "the slopes before and after this corner are parallel: they never meet"};
+    }
+    if (!(p.frequency < corner.fn && corner.fn < r.frequency)) {
+      return {true, i,
+              "the slopes before and after this corner meet at " + number_text(corner.fn) +
+                  " Hz, outside " + number_text(p.frequency) + " to " + number_text(r.frequency) +
+                  " Hz"};
+    }
+    q.frequency = corner.fn;
+    q.level = corner.amplitude;
+  } else {
+    return {};
+  }
+  progress = true;
+  return {};
+}
+
+// Fills in the open fields of all rows until nothing more can be found. A
+// sweep up the table carries values forward, one down carries them back, so
+// a chain of open rows of any length takes one pair of sweeps.
 resolve_error resolve(std::vector<typed_row>& rows, double unit_db) {
   for (bool progress = true; progress;) {
     progress = false;
     for (std::size_t i = 1; i < rows.size(); ++i) {
-      typed_row& p = rows[i - 1];
-      typed_row& q = rows[i];
-      if (!known(q.db_per_octave)) {
-        continue;
+      resolve_error problem = resolve_segment(rows, i, unit_db, progress);
+      if (problem.failed) {
+        return problem;
       }
-      double n = q.db_per_octave / unit_db;
-      bool p_known = known(p.frequency) && known(p.level);
-      bool q_known = known(q.frequency) && known(q.level);
-      if (p_known == q_known) {
-        // Both resolved, or neither yet: a later pass, or nothing to find.
-        continue;
-      }
-      if (p_known && known(q.frequency)) {
-        q.level = p.level * std::exp(n * log_ratio(q.frequency, p.frequency));
-        progress = true;
-      } else if (p_known && known(q.level)) {
-        if (n == 0) {
-          return {true, i,
-                  "a flat slope from " + number_text(p.frequency) + " Hz never reaches the level " +
-                      number_text(q.level)};
-        }
-        q.frequency = p.frequency * std::exp(log_ratio(q.level, p.level) / n);
-        progress = true;
-      } else if (q_known && known(p.frequency)) {
-        p.level = q.level * std::exp(-n * log_ratio(q.frequency, p.frequency));
-        progress = true;
-      } else if (q_known && known(p.level)) {
-        if (n == 0) {
-          return {true, i - 1,
-                  "a flat slope into " + number_text(q.frequency) + " Hz never reaches the level " +
-                      number_text(p.level)};
-        }
-        p.frequency = q.frequency * std::exp(-log_ratio(q.level, p.level) / n);
-        progress = true;
-      } else if (p_known && i + 1 < rows.size()) {
-        // Frequency and level both open: the corner where the slope from the
-        // previous breakpoint meets the slope into the next one.
-        typed_row& r = rows[i + 1];
-        if (!known(r.frequency) || !known(r.level) || !known(r.db_per_octave)) {
-          continue;
-        }
-        double n_next = r.db_per_octave / unit_db;
-        spectrum_point from{p.frequency, p.level};
-        spectrum_point to{r.frequency, r.level};
-        log_line rising{from, {2 * from.frequency, from.amplitude * std::exp2(n)}};
-        log_line falling{to, {2 * to.frequency, to.amplitude * std::exp2(n_next)}};
-        intersection_result corner = intersect_log_lines(rising, falling);
-        if (corner.parallel) {
-          return {true, i, "the slopes before and after this corner are parallel: they never meet"};
-        }
-        if (!(p.frequency < corner.fn && corner.fn < r.frequency)) {
-          return {true, i,
-                  "the slopes before and after this corner meet at " + number_text(corner.fn) +
-                      " Hz, outside " + number_text(p.frequency) + " to " +
-                      number_text(r.frequency) + " Hz"};
-        }
-        q.frequency = corner.fn;
-        q.level = corner.amplitude;
-        progress = true;
+    }
+    for (std::size_t i = rows.size() - 1; i >= 1; --i) {
+      resolve_error problem = resolve_segment(rows, i, unit_db, progress);
+      if (problem.failed) {
+        return problem;
       }
     }
   }
@@ -341,13 +394,14 @@ table_reading read_profile_table(std::string_view text, profile_kind kind) {
     return failed(rows.empty() ? last_line : rows.front().line,
                   "fewer than two breakpoints: a profile needs at least two");
   }
-  std::vector<typed_row> typed = rows;
   double unit_db = decibels_per_unit_slope(kind);
   resolve_error problem = resolve(rows, unit_db);
   if (problem.failed) {
     return failed(rows[problem.row].line, problem.text);
   }
   table_reading reading;
+  reading.resolved.breakpoints.reserve(rows.size());
+  reading.rows.reserve(rows.size());
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const typed_row& row = rows[i];
     if (!known(row.frequency)) {
@@ -370,8 +424,7 @@ table_reading read_profile_table(std::string_view text, profile_kind kind) {
                                   number_text(rows[i - 1].frequency) + " Hz");
     }
     reading.resolved.breakpoints.push_back({row.frequency, row.level});
-    reading.rows.push_back(
-        {row.line, known(typed[i].frequency), known(typed[i].level), typed[i].db_per_octave});
+    reading.rows.push_back({row.line, row.frequency_typed, row.level_typed, row.db_per_octave});
   }
   // Now the breakpoints rise in frequency. A stated slope that misses the
   // levels it joins by more than 0.1 dB is named; the levels are kept.
@@ -394,8 +447,8 @@ table_reading read_profile_table(std::string_view text, profile_kind kind) {
     if (!(std::fabs(miss_db) > 0.1)) {
       continue;
     }
-    std::string stated = (q.db_per_octave > 0 ? "+" : "") + number_text(q.db_per_octave);
-    std::string implied_text = (implied > 0 ? "+" : "") + number_text(implied * unit_db);
+    std::string stated = slope_text(q.db_per_octave);
+    std::string implied_text = slope_text(implied * unit_db);
     std::string meets =
         n == 0 ? "never reaches " + number_text(q.level)
                : "reaches " + number_text(q.level) + " at " +

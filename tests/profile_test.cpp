@@ -1,0 +1,606 @@
+// Breakpoint profiles: the table's entry forms and errors, levels, scaling,
+// samples, envelopes, band checks and two typed lines joined. Expected
+// values are worked out by hand from the power laws; the integrals against a
+// high-precision reference are in profile_reference_test.cpp.
+#include "tolvamere/profile.h"
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace tolvamere;
+
+constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+// Decibels per octave of a slope of 1, for a PSD and an SRS.
+const double psd_db = 10 * std::log10(2.0);
+const double srs_db = 20 * std::log10(2.0);
+
+testing::AssertionResult within(double actual, double expected, double relative) {
+  if (std::fabs(actual - expected) <= relative * std::fabs(expected)) {
+    return testing::AssertionSuccess();
+  }
+  return testing::AssertionFailure() << actual << " where " << expected << " was expected";
+}
+
+profile psd(std::vector<spectrum_point> points) { return {profile_kind::psd, std::move(points)}; }
+
+// ---- Reading tables -----------------------------------------------------------
+
+TEST(read_profile_table, entry_forms) {
+  struct row {
+    const char* name;
+    const char* text;
+    profile_kind kind;
+    std::vector<spectrum_point> expected;
+    // Which breakpoints' levels were worked out rather than typed.
+    std::vector<bool> level_typed;
+  };
+  const row rows[] = {
+      {"plain_breakpoints",
+       "80,0.04\n350 0.04\n",
+       profile_kind::psd,
+       {{80, 0.04}, {350, 0.04}},
+       {true, true}},
+      {"level_from_the_previous_row_and_a_slope",
+       "350,0.04\n2000,,-3\n",
+       profile_kind::psd,
+       {{350, 0.04}, {2000, 0.04 * std::pow(2000.0 / 350, -3 / psd_db)}},
+       {true, false}},
+      {"level_from_the_next_row_and_its_slope",
+       "20,\n80,0.04,+3\n",
+       profile_kind::psd,
+       {{20, 0.04 * std::pow(0.25, 3 / psd_db)}, {80, 0.04}},
+       {false, true}},
+      // The +6 dB/octave line from 0.026 G^2/Hz at 20 Hz reaches 0.16 at 49.77 Hz.
+      {"frequency_where_a_slope_reaches_a_level",
+       "20,0.026\n,0.16,+6\n",
+       profile_kind::psd,
+       {{20 * std::pow(0.16 / 0.026, psd_db / 6), 0.16}},
+       {true, true}},
+      // +6 up from 20 Hz and -6 down into 2000 Hz, both from 0.01: they meet
+      // halfway in logarithms, at 200 Hz.
+      {"corner_of_two_slopes",
+       "20,0.01\n,,+6\n2000,0.01,-6\n",
+       profile_kind::psd,
+       {{20, 0.01}, {200, 0.01 * std::pow(10.0, 6 / psd_db)}, {2000, 0.01}},
+       {true, false, true}},
+      // An SRS is an amplitude: 6 dB/octave is a slope of 6 / (20 log10 2).
+      {"srs_slope_in_amplitude_decibels",
+       "10,1\n20,,+6\n",
+       profile_kind::srs,
+       {{10, 1}, {20, std::pow(2.0, 6 / srs_db)}},
+       {true, false}},
+      {"slope_written_specification",
+       "# Frequency (Hz), PSD (G^2/Hz), slope (dB/octave)\n20,\n80,0.04,+3\n350,0.04\n2000,,-3\n",
+       profile_kind::psd,
+       {{20, 0.04 * std::pow(0.25, 3 / psd_db)},
+        {80, 0.04},
+        {350, 0.04},
+        {2000, 0.04 * std::pow(2000.0 / 350, -3 / psd_db)}},
+       {false, true, true, false}},
+      {"header_bom_crlf_tabs_and_comments",
+       "\xEF\xBB\xBF"
+       "Frequency (Hz)\tPSD (G^2/Hz)\r\n\r\n20\t0.01\t# low end\r\n  # a note\r\n2000\t0.01\r\n",
+       profile_kind::psd,
+       {{20, 0.01}, {2000, 0.01}},
+       {true, true}},
+      // Spreadsheets write an empty cell as two tabs.
+      {"empty_cells_between_tabs",
+       "20\t\t\n80\t0.04\t+3\n",
+       profile_kind::psd,
+       {{20, 0.04 * std::pow(0.25, 3 / psd_db)}, {80, 0.04}},
+       {false, true}},
+      {"blanks_after_commas_and_a_final_line_without_break",
+       "20, 0.01 ,\n 100 ,0.01",
+       profile_kind::psd,
+       {{20, 0.01}, {100, 0.01}},
+       {true, true}},
+  };
+  for (const row& r : rows) {
+    table_reading reading = read_profile_table(r.text, r.kind);
+    ASSERT_TRUE(reading.ok) << r.name << ": " << reading.error.line << ": " << reading.error.text;
+    std::vector<spectrum_point> expected = r.expected;
+    if (expected.size() == 1) {
+      // The 49.77 Hz row: the first breakpoint is as typed.
+      expected.insert(expected.begin(), {20, 0.026});
+    }
+    ASSERT_EQ(reading.resolved.breakpoints.size(), expected.size()) << r.name;
+    EXPECT_EQ(reading.resolved.kind, r.kind) << r.name;
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+      EXPECT_TRUE(within(reading.resolved.breakpoints[i].frequency, expected[i].frequency, 1e-13))
+          << r.name << ", breakpoint " << i;
+      EXPECT_TRUE(within(reading.resolved.breakpoints[i].amplitude, expected[i].amplitude, 1e-13))
+          << r.name << ", breakpoint " << i;
+      EXPECT_EQ(reading.rows[i].level_typed, r.level_typed[i]) << r.name << ", breakpoint " << i;
+    }
+    EXPECT_TRUE(reading.warnings.empty()) << r.name << ": " << reading.warnings.front().text;
+  }
+}
+
+TEST(read_profile_table, rows_keep_their_lines_and_typed_slopes) {
+  table_reading reading = read_profile_table("# spec\n\n20,\n80,0.04,+3\n", profile_kind::psd);
+  ASSERT_TRUE(reading.ok);
+  EXPECT_EQ(reading.rows[0].line, 3u);
+  EXPECT_EQ(reading.rows[1].line, 4u);
+  EXPECT_TRUE(std::isnan(reading.rows[0].typed_db_per_octave));
+  EXPECT_EQ(reading.rows[1].typed_db_per_octave, 3);
+  EXPECT_TRUE(reading.rows[0].frequency_typed);
+}
+
+TEST(read_profile_table, errors_name_their_line) {
+  struct row {
+    const char* name;
+    std::string text;
+    std::size_t line;
+    const char* message;
+  };
+  const row rows[] = {
+      {"not_a_number", "20,0.01\n40,abc\n", 2, "level is not a number: \"abc\""},
+      {"decimal_comma", "20 0.01\n350 0,04\n", 2,
+       "decimal comma in \"0,04\": this program reads a point as the decimal mark (write 0.04)"},
+      {"decimal_comma_with_tabs", "20\t0,01\n", 1, "decimal comma in \"0,01\""},
+      {"decimal_commas_between_semicolons", "20;0,01\n", 1, "decimal comma in \"0,01\""},
+      {"infinity_spelled_out", "20,inf\n40,1\n", 1, "level is not a number: \"inf\""},
+      {"hexadecimal", "0x10,1\n40,1\n", 1, "frequency is not a number: \"0x10\""},
+      {"zero_frequency", "0,0.01\n40,1\n", 1, "frequency must be positive: \"0\""},
+      {"negative_level", "20,0.01\n40,-1\n", 2, "level must be positive: \"-1\""},
+      {"level_beyond_doubles", "20,1e999\n40,1\n", 1, "level is out of range: \"1e999\""},
+      {"subnormal_level", "20,1e-320\n40,1\n", 1, "level is too small"},
+      {"frequencies_fall", "20,0.01\n80,0.04\n40,0.04\n", 3,
+       "frequency 40 Hz does not increase on the previous row's 80 Hz"},
+      {"frequency_repeated", "20,0.01\n20,0.04\n", 2, "does not increase"},
+      {"slope_reaches_the_level_below_the_previous_frequency", "20,0.026\n,0.01,+6\n", 2,
+       "does not increase"},
+      {"level_not_determined", "20,0.01\n80,\n350,0.04\n", 2,
+       "the level at 80 Hz is not determined"},
+      {"frequency_not_determined", "20,0.01\n,0.04\n350,0.04\n", 2,
+       "the frequency of this row is not determined"},
+      {"flat_slope_never_reaches", "20,0.01\n,0.04,0\n", 2,
+       "a flat slope from 20 Hz never reaches the level 0.04"},
+      {"corner_of_parallel_slopes", "20,0.01\n,,+3\n2000,0.01,+3\n", 2, "parallel"},
+      {"corner_outside_its_neighbours", "20,0.01\n,,+3\n2000,0.001,+6\n", 2,
+       "outside 20 to 2000 Hz"},
+      {"one_breakpoint", "# only one\n20,0.01\n", 2, "fewer than two breakpoints"},
+      {"nothing_at_all", "", 1, "fewer than two breakpoints"},
+      {"header_only", "Frequency,PSD\n", 1, "fewer than two breakpoints"},
+      {"four_fields", "20,0.01,3,4\n", 1, "more than three fields"},
+      {"second_header", "Frequency,PSD\nHz,G2\n20,0.01\n", 2, "frequency is not a number"},
+      {"line_too_long", "20,0.01\n40," + std::string(table_line_limit, '1') + "\n", 2,
+       "line longer than 4096 bytes"},
+      {"too_many_lines", std::string(table_row_limit, '\n') + "20,0.01\n", table_row_limit + 1,
+       "more than 10000000 lines"},
+  };
+  for (const row& r : rows) {
+    table_reading reading = read_profile_table(r.text, profile_kind::psd);
+    EXPECT_FALSE(reading.ok) << r.name;
+    EXPECT_EQ(reading.error.line, r.line) << r.name << ": " << reading.error.text;
+    EXPECT_NE(reading.error.text.find(r.message), std::string::npos)
+        << r.name << ": " << reading.error.text;
+    EXPECT_TRUE(reading.resolved.breakpoints.empty()) << r.name;
+    EXPECT_TRUE(reading.rows.empty()) << r.name;
+  }
+}
+
+TEST(read_profile_table, a_stated_slope_that_misses_its_levels_is_named) {
+  // +6 dB/octave from 0.026 at 20 Hz reaches 0.16 at 49.77 Hz; at 45 Hz the
+  // levels imply 6.7 dB/octave, 0.5 dB off. At 50 Hz they miss by 0.04 dB,
+  // within the 0.1 dB a table may round to.
+  table_reading off = read_profile_table("20,0.026\n45,0.16,+6\n", profile_kind::psd);
+  ASSERT_TRUE(off.ok);
+  ASSERT_EQ(off.warnings.size(), 1u);
+  EXPECT_EQ(off.warnings[0].line, 2u);
+  EXPECT_EQ(off.warnings[0].text,
+            "+6 dB/octave from 20 Hz reaches 0.16 at 49.77 Hz, not 45 Hz; the levels imply "
+            "+6.745 dB/octave and are kept");
+  EXPECT_EQ(off.resolved.breakpoints[1].amplitude, 0.16);
+
+  table_reading close = read_profile_table("20,0.026\n50,0.16,+6\n", profile_kind::psd);
+  ASSERT_TRUE(close.ok);
+  EXPECT_TRUE(close.warnings.empty());
+
+  table_reading first = read_profile_table("20,0.026,+6\n50,0.16\n", profile_kind::psd);
+  ASSERT_TRUE(first.ok);
+  ASSERT_EQ(first.warnings.size(), 1u);
+  EXPECT_EQ(first.warnings[0].line, 1u);
+}
+
+// ---- Summary, levels, scaling, samples --------------------------------------
+
+TEST(summarize, integrals_written_from_the_power_laws) {
+  // Flat 0.04 from 80 to 350 Hz: 0.04 * 270 G^2. A level of 10 / f from 10 to
+  // 1000 Hz (n = -1): 10 ln(100). A rise a = f / 2000 from 20 to 80 Hz: the
+  // integral of f / 2000, (80^2 - 20^2) / 4000.
+  struct row {
+    const char* name;
+    std::vector<spectrum_point> points;
+    double mean_square;
+  };
+  const row rows[] = {
+      {"flat", {{80, 0.04}, {350, 0.04}}, 0.04 * 270},
+      {"slope_minus_one", {{10, 1}, {1000, 0.01}}, 10 * std::log(100.0)},
+      {"slope_one", {{20, 0.01}, {80, 0.04}}, (80.0 * 80 - 20 * 20) / 4000},
+  };
+  for (const row& r : rows) {
+    profile_summary summary = summarize(psd(r.points));
+    EXPECT_TRUE(within(summary.grms, std::sqrt(r.mean_square), 1e-14)) << r.name;
+    ASSERT_EQ(summary.segments.size(), 1u);
+    EXPECT_TRUE(within(summary.segments[0].mean_square, r.mean_square, 1e-14)) << r.name;
+    EXPECT_EQ(summary.segments[0].share, 1) << r.name;
+  }
+}
+
+TEST(summarize, shares_sigma_and_an_srs) {
+  profile p = psd({{20, 0.01}, {80, 0.04}, {350, 0.04}});
+  profile_summary three = summarize(p);
+  profile_summary four = summarize(p, 4);
+  ASSERT_EQ(three.segments.size(), 2u);
+  EXPECT_TRUE(within(three.segments[0].share, 1.5 / 12.3, 1e-14));
+  EXPECT_TRUE(within(three.segments[1].db_per_octave, 0, 1e-14) ||
+              three.segments[1].db_per_octave == 0);
+  EXPECT_TRUE(within(three.segments[0].db_per_octave, psd_db, 1e-14));
+  EXPECT_TRUE(within(three.displacement_peak_to_peak, 6 * three.displacement_rms, 1e-15));
+  EXPECT_TRUE(within(four.displacement_peak_to_peak, 8 * three.displacement_rms, 1e-15));
+
+  profile_summary srs = summarize({profile_kind::srs, {{10, 1}, {20, 2}}});
+  EXPECT_TRUE(std::isnan(srs.grms));
+  EXPECT_TRUE(std::isnan(srs.velocity_rms));
+  EXPECT_TRUE(std::isnan(srs.segments[0].mean_square));
+  EXPECT_TRUE(within(srs.segments[0].db_per_octave, srs_db, 1e-14));
+}
+
+TEST(level_at, inside_and_outside_the_band) {
+  profile p = psd({{20, 0.01}, {80, 0.04}, {350, 0.04}});
+  struct row {
+    double frequency;
+    std::optional<double> level;
+  };
+  const row rows[] = {
+      {20, 0.01},
+      {40, 0.02},
+      {80, 0.04},
+      {200, 0.04},
+      {350, 0.04},
+      {19.999, std::nullopt},
+      {350.001, std::nullopt},
+      {nan, std::nullopt},
+      {0, std::nullopt},
+  };
+  for (const row& r : rows) {
+    std::optional<double> level = level_at(p, r.frequency);
+    ASSERT_EQ(level.has_value(), r.level.has_value()) << r.frequency;
+    if (level) {
+      EXPECT_TRUE(within(*level, *r.level, 1e-15)) << r.frequency;
+    }
+  }
+  // At a breakpoint the level is the breakpoint's own, to the last bit.
+  EXPECT_EQ(level_at(psd({{20, 0.1}, {30, 0.3}, {40, 0.7}}), 30), 0.3);
+}
+
+TEST(scale, by_decibels_and_to_a_target_grms) {
+  profile p = psd({{20, 0.01}, {80, 0.04}, {350, 0.04}});
+  std::optional<profile> up = scale_by_db(p, 3);
+  ASSERT_TRUE(up);
+  EXPECT_TRUE(within(up->breakpoints[1].amplitude, 0.04 * std::pow(10.0, 0.3), 1e-15));
+  std::optional<profile> srs = scale_by_db({profile_kind::srs, {{10, 1}, {20, 2}}}, 6);
+  ASSERT_TRUE(srs);
+  EXPECT_TRUE(within(srs->breakpoints[0].amplitude, std::pow(10.0, 0.3), 1e-15));
+
+  std::optional<profile> to_ten = scale_to_grms(p, 10);
+  ASSERT_TRUE(to_ten);
+  EXPECT_TRUE(within(summarize(*to_ten).grms, 10, 1e-14));
+  EXPECT_TRUE(within(to_ten->breakpoints[0].amplitude, 0.01 * 100 / 12.3, 1e-14));
+
+  EXPECT_FALSE(scale_to_grms({profile_kind::srs, {{10, 1}, {20, 2}}}, 10));
+  EXPECT_FALSE(scale_to_grms(p, 0));
+  EXPECT_FALSE(scale_to_grms(p, nan));
+  EXPECT_FALSE(scale_by_db(p, nan));
+  EXPECT_FALSE(scale_by_db(p, 4000)) << "a level beyond doubles";
+}
+
+TEST(samples, by_step_and_per_octave) {
+  profile p = psd({{20, 0.01}, {80, 0.04}, {160, 0.04}});
+  std::optional<std::vector<spectrum_point>> steps = sample_by_step(p, 30);
+  ASSERT_TRUE(steps);
+  std::vector<double> frequencies;
+  for (spectrum_point s : *steps) {
+    frequencies.push_back(s.frequency);
+  }
+  EXPECT_EQ(frequencies, (std::vector<double>{20, 50, 80, 110, 140, 160}));
+  EXPECT_TRUE(within((*steps)[1].amplitude, 0.025, 1e-15));
+  EXPECT_EQ((*steps)[2].amplitude, 0.04);
+
+  std::optional<std::vector<spectrum_point>> octaves = sample_per_octave(p, 2);
+  ASSERT_TRUE(octaves);
+  ASSERT_EQ(octaves->size(), 7u);
+  EXPECT_TRUE(within((*octaves)[1].frequency, 20 * std::sqrt(2.0), 1e-15));
+  EXPECT_TRUE(within((*octaves)[1].amplitude, 0.01 * std::sqrt(2.0), 1e-14));
+  EXPECT_EQ(octaves->back().frequency, 160);
+
+  EXPECT_FALSE(sample_by_step(p, 0));
+  EXPECT_FALSE(sample_by_step(p, -1));
+  EXPECT_FALSE(sample_by_step(p, 1e-6)) << "more than the sample limit";
+  EXPECT_FALSE(sample_per_octave(p, nan));
+}
+
+// ---- Envelopes ----------------------------------------------------------------
+
+TEST(envelope, crossings_become_breakpoints_and_name_their_governor) {
+  // a rises 20-80 Hz at n = 1, then is flat at 0.04; b is flat at 0.02, then
+  // rises. The maximum follows b to 40 Hz, where a (f / 2000) reaches 0.02,
+  // then a; the minimum follows a to 40 Hz and b from there to its rise.
+  profile a = psd({{20, 0.01}, {80, 0.04}, {1000, 0.04}});
+  profile b = psd({{20, 0.02}, {500, 0.02}, {1000, 0.08}});
+  // b rises at n = 2 from 500 Hz: 0.02 (f / 500)^2 = 0.04 at 500 sqrt(2).
+  const double rise = 500 * std::sqrt(2.0);
+  struct row {
+    envelope_side side;
+    std::vector<spectrum_point> points;
+    std::vector<bool> crossing;
+    std::vector<std::size_t> governing;
+  };
+  const row rows[] = {
+      {envelope_side::maximum,
+       {{20, 0.02}, {40, 0.02}, {80, 0.04}, {rise, 0.04}, {1000, 0.08}},
+       {false, true, false, true, false},
+       {1, 0, 0, 1}},
+      {envelope_side::minimum,
+       {{20, 0.01}, {40, 0.02}, {500, 0.02}, {rise, 0.04}, {1000, 0.04}},
+       {false, true, false, true, false},
+       {0, 1, 1, 0}},
+  };
+  for (const row& r : rows) {
+    envelope_result e = envelope({a, b}, r.side);
+    ASSERT_EQ(e.status, envelope_status::enveloped);
+    ASSERT_EQ(e.enveloped.breakpoints.size(), r.points.size());
+    for (std::size_t i = 0; i < r.points.size(); ++i) {
+      EXPECT_TRUE(within(e.enveloped.breakpoints[i].frequency, r.points[i].frequency, 1e-14)) << i;
+      EXPECT_TRUE(within(e.enveloped.breakpoints[i].amplitude, r.points[i].amplitude, 1e-14)) << i;
+    }
+    EXPECT_EQ(e.crossing, r.crossing);
+    EXPECT_EQ(e.governing, r.governing);
+  }
+}
+
+TEST(envelope, touching_shared_and_identical_inputs_add_no_breakpoints) {
+  profile a = psd({{20, 0.01}, {80, 0.04}, {350, 0.04}, {2000, 0.007}});
+  struct row {
+    const char* name;
+    std::vector<profile> inputs;
+    std::vector<spectrum_point> expected;
+  };
+  const row rows[] = {
+      // b's peak touches a's plateau from below at 200 Hz.
+      {"touching_from_below", {a, psd({{100, 0.01}, {200, 0.04}, {300, 0.01}})}, a.breakpoints},
+      // b runs along a's plateau, with breakpoints of its own on it.
+      {"shared_segment", {a, psd({{100, 0.04}, {200, 0.04}, {300, 0.04}})}, a.breakpoints},
+      {"identical", {a, a, a}, a.breakpoints},
+      // b continues a's plateau beyond 350 Hz: one straight run to 1000 Hz.
+      {"continued_straight",
+       {psd({{20, 0.04}, {350, 0.04}}), psd({{350, 0.04}, {1000, 0.04}})},
+       {{20, 0.04}, {1000, 0.04}}},
+      // A redundant breakpoint on a straight run is dropped too.
+      {"redundant_breakpoint",
+       {psd({{20, 0.01}, {40, 0.02}, {80, 0.04}})},
+       {{20, 0.01}, {80, 0.04}}},
+  };
+  for (const row& r : rows) {
+    envelope_result e = envelope(r.inputs, envelope_side::maximum);
+    ASSERT_EQ(e.status, envelope_status::enveloped) << r.name;
+    ASSERT_EQ(e.enveloped.breakpoints.size(), r.expected.size()) << r.name;
+    for (std::size_t i = 0; i < r.expected.size(); ++i) {
+      EXPECT_TRUE(within(e.enveloped.breakpoints[i].frequency, r.expected[i].frequency, 1e-14))
+          << r.name << ", " << i;
+      EXPECT_TRUE(within(e.enveloped.breakpoints[i].amplitude, r.expected[i].amplitude, 1e-14))
+          << r.name << ", " << i;
+    }
+    for (std::size_t i = 0; i + 1 < e.enveloped.breakpoints.size(); ++i) {
+      EXPECT_LT(e.enveloped.breakpoints[i].frequency, e.enveloped.breakpoints[i + 1].frequency)
+          << r.name;
+    }
+    EXPECT_EQ(e.governing.size() + 1, e.enveloped.breakpoints.size()) << r.name;
+  }
+}
+
+TEST(envelope, inputs_it_cannot_envelope) {
+  profile a = psd({{20, 0.01}, {100, 0.01}});
+  struct row {
+    const char* name;
+    std::vector<profile> inputs;
+    envelope_status status;
+    double from;
+    double to;
+  };
+  const row rows[] = {
+      {"none", {}, envelope_status::no_profiles, 0, 0},
+      {"one_breakpoint", {a, psd({{30, 1}})}, envelope_status::unresolved, 0, 0},
+      {"mixed_kinds",
+       {a, {profile_kind::srs, {{20, 1}, {100, 1}}}},
+       envelope_status::mixed_kinds,
+       0,
+       0},
+      {"gap", {a, psd({{200, 0.01}, {400, 0.01}})}, envelope_status::gap, 100, 200},
+      // b begins at 50 Hz at 0.04, above a's 0.01: a vertical step.
+      {"step_up", {a, psd({{50, 0.04}, {400, 0.04}})}, envelope_status::step, 50, 50},
+  };
+  for (const row& r : rows) {
+    envelope_result e = envelope(r.inputs, envelope_side::maximum);
+    EXPECT_EQ(e.status, r.status) << r.name;
+    EXPECT_EQ(e.gap_from, r.from) << r.name;
+    EXPECT_EQ(e.gap_to, r.to) << r.name;
+    EXPECT_TRUE(e.enveloped.breakpoints.empty()) << r.name;
+  }
+  // The same b lies below a's level where it begins: the maximum has no step.
+  envelope_result below = envelope({psd({{20, 0.04}, {100, 0.04}}), psd({{50, 0.01}, {400, 0.01}})},
+                                   envelope_side::maximum);
+  EXPECT_EQ(below.status, envelope_status::step) << "a ends at 100 Hz above b";
+  envelope_result wider = envelope({psd({{20, 0.04}, {400, 0.04}}), psd({{50, 0.01}, {100, 0.01}})},
+                                   envelope_side::maximum);
+  EXPECT_EQ(wider.status, envelope_status::enveloped);
+  EXPECT_EQ(wider.enveloped.breakpoints.size(), 2u);
+}
+
+// ---- Band check -----------------------------------------------------------------
+
+TEST(check_band, exits_with_their_crossing_frequencies) {
+  profile reference = psd({{20, 0.01}, {2000, 0.01}});
+  // The checked profile rises at n = 1 through 0.01 at 100 Hz: it is below
+  // -3 dB (0.01 10^-0.3) until 100 10^-0.3 Hz and above +3 dB from 100 10^0.3 Hz.
+  profile rising = psd({{20, 0.002}, {2000, 0.2}});
+  band_check check = check_band(reference, rising, 3, 3);
+  ASSERT_EQ(check.status, band_status::checked);
+  EXPECT_EQ(check.from, 20);
+  EXPECT_EQ(check.to, 2000);
+  ASSERT_EQ(check.exits.size(), 2u);
+  EXPECT_EQ(check.exits[0].side, band_side::below);
+  EXPECT_EQ(check.exits[0].from, 20);
+  EXPECT_TRUE(within(check.exits[0].to, 100 * std::pow(10.0, -0.3), 1e-14));
+  EXPECT_EQ(check.exits[1].side, band_side::above);
+  EXPECT_TRUE(within(check.exits[1].from, 100 * std::pow(10.0, 0.3), 1e-14));
+  EXPECT_EQ(check.exits[1].to, 2000);
+
+  // Checked over the band both cover; touching a tolerance line is not leaving.
+  band_check narrow =
+      check_band(reference, psd({{50, 0.01}, {100, 0.02}, {200, 0.01}}), 10 * std::log10(2.0), 1);
+  ASSERT_EQ(narrow.status, band_status::checked);
+  EXPECT_EQ(narrow.from, 50);
+  EXPECT_EQ(narrow.to, 200);
+  EXPECT_TRUE(narrow.exits.empty());
+
+  EXPECT_TRUE(check_band(reference, reference, 0, 0).exits.empty());
+  EXPECT_EQ(check_band(reference, psd({{3000, 1}, {4000, 1}}), 3, 3).status,
+            band_status::no_overlap);
+  EXPECT_EQ(check_band(reference, rising, -1, 3).status, band_status::bad_tolerance);
+  EXPECT_EQ(check_band(reference, {profile_kind::srs, {{20, 1}, {100, 1}}}, 3, 3).status,
+            band_status::mixed_kinds);
+}
+
+// ---- Two typed lines joined -----------------------------------------------------
+
+// Mean square of the power law through two points over their band, from the
+// integral: (a2 f2 - a1 f1) / (n + 1), in long double.
+long double area(spectrum_point p, spectrum_point q) {
+  long double n = std::log(static_cast<long double>(q.amplitude) / p.amplitude) /
+                  std::log(static_cast<long double>(q.frequency) / p.frequency);
+  return (static_cast<long double>(q.amplitude) * q.frequency -
+          static_cast<long double>(p.amplitude) * p.frequency) /
+         (n + 1);
+}
+
+TEST(join_lines, the_profile_follows_the_typed_lines) {
+  struct row {
+    const char* name;
+    log_line line1;
+    log_line line2;
+    join_status status;
+    std::vector<spectrum_point> breakpoints;
+  };
+  const row rows[] = {
+      // Flat 0.01 from 20 Hz, then a = f / 10000 through 200 and 1000 Hz: they
+      // meet at 100 Hz.
+      {"rising_knee",
+       {{20, 0.01}, {100, 0.01}},
+       {{200, 0.02}, {1000, 0.1}},
+       join_status::joined,
+       {{20, 0.01}, {100, 0.01}, {1000, 0.1}}},
+      {"roll_off_into_a_plateau",
+       {{20, 0.1}, {100, 0.01}},
+       {{100, 0.01}, {2000, 0.01}},
+       join_status::joined,
+       {{20, 0.1}, {100, 0.01}, {2000, 0.01}}},
+      // 10 / f^2 falls to 0.001 at 100 Hz, where 1e-7 f^2 rises from it.
+      {"notch",
+       {{10, 0.1}, {50, 0.004}},
+       {{200, 0.004}, {1000, 0.1}},
+       join_status::joined,
+       {{10, 0.1}, {100, 0.001}, {1000, 0.1}}},
+      // -6 dB/octave (n = -2) from 0.1 at 10 Hz meets 0.01 at 10 sqrt(10) Hz.
+      {"falling_into_a_plateau",
+       {{10, 0.1}, {20, 0.025}},
+       {{20, 0.01}, {500, 0.01}},
+       join_status::joined,
+       {{10, 0.1}, {10 * std::sqrt(10.0), 0.01}, {500, 0.01}}},
+      {"ramp_into_a_plateau",
+       {{20, 0.01}, {80, 0.04}},
+       {{80, 0.04}, {350, 0.04}},
+       join_status::joined,
+       {{20, 0.01}, {80, 0.04}, {350, 0.04}}},
+      {"plateau_into_a_roll_off",
+       {{10, 2}, {1000, 2}},
+       {{100, 2}, {1000, 0.02}},
+       join_status::joined,
+       {{10, 2}, {100, 2}, {1000, 0.02}}},
+      {"typed_backwards",
+       {{1000, 0.1}, {200, 0.02}},
+       {{100, 0.01}, {20, 0.01}},
+       join_status::joined,
+       {{20, 0.01}, {100, 0.01}, {1000, 0.1}}},
+      // Both lines centre on 100 Hz: neither comes first.
+      {"ambiguous", {{10, 1}, {1000, 1}}, {{50, 0.01}, {200, 1}}, join_status::ambiguous_order, {}},
+      {"crossing_beyond_the_band",
+       {{10, 1}, {20, 2}},
+       {{30, 100}, {40, 100}},
+       join_status::outside_band,
+       {}},
+      {"parallel", {{10, 1}, {100, 10}}, {{20, 5}, {200, 50}}, join_status::parallel, {}},
+      {"negative_amplitudes",
+       {{10, -1}, {100, -100}},
+       {{20, 25}, {200, 25}},
+       join_status::off_log_axes,
+       {}},
+      {"vertical_line", {{10, 1}, {10, 2}}, {{20, 25}, {200, 25}}, join_status::off_log_axes, {}},
+      // They cross at 1e-320, below the normal doubles.
+      {"crossing_underflows",
+       {{10, 1e-300}, {100, 1e-310}},
+       {{200, 1e-320 * 1e10}, {2000, 1e-320 * 1e10}},
+       join_status::off_log_axes,
+       {}},
+  };
+  for (const row& r : rows) {
+    joined_profile joined = join_lines(r.line1, r.line2);
+    EXPECT_EQ(joined.status, r.status) << r.name;
+    ASSERT_EQ(joined.joined.breakpoints.size(), r.breakpoints.size()) << r.name;
+    long double mean_square = 0;
+    for (std::size_t i = 0; i < r.breakpoints.size(); ++i) {
+      EXPECT_TRUE(within(joined.joined.breakpoints[i].frequency, r.breakpoints[i].frequency, 1e-12))
+          << r.name << ", breakpoint " << i;
+      EXPECT_TRUE(within(joined.joined.breakpoints[i].amplitude, r.breakpoints[i].amplitude, 1e-12))
+          << r.name << ", breakpoint " << i;
+      if (i > 0) {
+        mean_square += area(r.breakpoints[i - 1], r.breakpoints[i]);
+      }
+    }
+    if (r.status == join_status::joined) {
+      EXPECT_TRUE(
+          within(summarize(joined.joined).grms, static_cast<double>(std::sqrt(mean_square)), 1e-12))
+          << r.name;
+    }
+  }
+}
+
+// The crossing lies about two ulps above the lower line's first point: the
+// segment between them is that narrow and still integrates as the power law
+// it is. Over so narrow a segment the trapezoid is exact to some 30 digits.
+TEST(join_lines, a_segment_two_ulps_wide) {
+  const double delta = 2 * std::numeric_limits<double>::epsilon();
+  // a = f from 1 Hz crosses the flat 1 + delta at 1 + delta.
+  log_line rising{{1, 1}, {10, 10}};
+  log_line flat{{0.5, 1 + delta}, {20000, 1 + delta}};
+  joined_profile joined = join_lines(rising, flat);
+  ASSERT_EQ(joined.status, join_status::joined);
+  const std::vector<spectrum_point>& points = joined.joined.breakpoints;
+  EXPECT_LE(std::fabs(points[1].frequency - (1 + delta)), delta / 2);
+  double width = points[1].frequency - 1;
+  profile_summary summary = summarize(joined.joined);
+  EXPECT_TRUE(
+      within(summary.segments[0].mean_square, width * (1 + points[1].amplitude) / 2, 1e-12));
+  // A ratio rounded to a double first would make the slope 0.5, 1 or 2.
+  EXPECT_TRUE(within(summary.segments[0].slope,
+                     std::log1p(points[1].amplitude - 1) / std::log1p(width), 1e-12));
+}
+
+}  // namespace
