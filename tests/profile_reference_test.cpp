@@ -99,6 +99,7 @@ struct real_point {
 
 std::vector<real_point> exact(const std::vector<spectrum_point>& points) {
   std::vector<real_point> made;
+  made.reserve(points.size());
   for (spectrum_point point : points) {
     made.push_back({real(point.frequency), real(point.amplitude)});
   }
@@ -265,6 +266,7 @@ std::vector<real_point> slope_written_levels() {
 
 std::vector<spectrum_point> rounded(const std::vector<real_point>& points) {
   std::vector<spectrum_point> made;
+  made.reserve(points.size());
   for (const real_point& point : points) {
     made.push_back({to_double(point.frequency), to_double(point.level)});
   }
@@ -657,10 +659,23 @@ std::vector<spectrum_point> generate_profile(std::mt19937_64& random) {
   return points;
 }
 
+// A generator that gives the same values on every run, so that a failing
+// case can be run again.
+std::mt19937_64 seeded(unsigned seed) { return std::mt19937_64(seed); }
+
+std::vector<std::vector<spectrum_point>> generate_profiles(std::size_t count, unsigned seed) {
+  std::mt19937_64 random = seeded(seed);
+  std::vector<std::vector<spectrum_point>> made;
+  while (made.size() < count) {
+    made.push_back(generate_profile(random));
+  }
+  return made;
+}
+
 TEST(profile_reference, generated_summaries) {
-  std::mt19937_64 random(20261215);
-  for (int k = 0; k < 400; ++k) {
-    const std::vector<spectrum_point> points = generate_profile(random);
+  const std::vector<std::vector<spectrum_point>> generated = generate_profiles(400, 20261215);
+  for (std::size_t k = 0; k < generated.size(); ++k) {
+    const std::vector<spectrum_point>& points = generated[k];
     SCOPED_TRACE(testing::Message() << "profile " << k << " of " << points.size()
                                     << " breakpoints from " << points.front().frequency << " Hz");
     const profile resolved{profile_kind::psd, points};
@@ -696,7 +711,7 @@ real level_of(const std::vector<real_point>& points, double frequency) {
 // level is the largest (smallest) input level there, and the input said to
 // govern a segment has that level in its middle.
 TEST(profile_reference, generated_envelopes) {
-  std::mt19937_64 random(715);
+  std::mt19937_64 random = seeded(715);
   std::uniform_real_distribution<double> unit(0, 1);
   for (int k = 0; k < 150; ++k) {
     std::vector<profile> inputs;
