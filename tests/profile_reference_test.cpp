@@ -539,6 +539,46 @@ TEST(profile_reference, envelope_of_two_specifications) {
   report_worst("envelope");
 }
 
+// ---- Band check -------------------------------------------------------------------
+
+// The qualification level above against the slope-written specification with
+// +-3 dB: below the lower line from 20 Hz until its steeper rise catches up,
+// inside on the plateaus, above the upper line where the specification rolls
+// off and the qualification is still flat, until its steeper roll-off brings
+// it back. Each exit ends where a segment of the checked profile crosses a
+// segment of the reference times 10^(+-3/10).
+TEST(profile_reference, band_exits_end_at_crossings) {
+  const std::vector<real_point> reference_points = slope_written_levels();
+  const profile reference{profile_kind::psd, rounded(reference_points)};
+  const profile checked = specifications()[0];
+  const std::vector<real_point> reference_exact = exact(reference.breakpoints);
+  const std::vector<real_point> checked_exact = exact(checked.breakpoints);
+  const real upper = pow(real(10), real("0.3"));
+  const real lower = real(1) / upper;
+  // The crossing of segment c of the checked profile with segment r of the
+  // reference times factor.
+  auto crossing = [&](std::size_t c, std::size_t r, const real& factor) {
+    const real_point& from = reference_exact[r];
+    const real_point scaled{from.frequency, from.level * factor};
+    return crossing_of(checked_exact[c], slope(checked_exact[c], checked_exact[c + 1]), scaled,
+                       slope(from, reference_exact[r + 1]))
+        .frequency;
+  };
+  const band_check result = check_band(reference, checked, 3, 3);
+  ASSERT_EQ(result.status, band_status::checked);
+  EXPECT_EQ(result.from, 20);
+  EXPECT_EQ(result.to, 2000);
+  ASSERT_EQ(result.exits.size(), 2U);
+  EXPECT_EQ(result.exits[0].side, band_side::below);
+  EXPECT_EQ(result.exits[0].from, 20);
+  EXPECT_TRUE(near(result.exits[0].to, crossing(0, 0, lower), 1e-12));
+  EXPECT_NEAR(result.exits[0].to, 20.33, 0.005);
+  EXPECT_EQ(result.exits[1].side, band_side::above);
+  EXPECT_TRUE(near(result.exits[1].from, crossing(1, 2, upper), 1e-12));
+  EXPECT_TRUE(near(result.exits[1].to, crossing(2, 2, upper), 1e-12));
+  report_worst("band check");
+}
+
 // ---- Two typed lines joined -----------------------------------------------------
 
 // The joined profile from the typed lines: the line whose typed frequencies
