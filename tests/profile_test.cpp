@@ -165,6 +165,8 @@ TEST(read_profile_table, errors_name_their_line) {
       {"corner_of_parallel_slopes", "20,0.01\n,,+3\n2000,0.01,+3\n", 2, "parallel"},
       {"corner_outside_its_neighbours", "20,0.01\n,,+3\n2000,0.001,+6\n", 2,
        "outside 20 to 2000 Hz"},
+      {"level_overflows_on_a_steep_slope", "1,1\n2,,+3100\n4,,-9000\n", 2,
+       "beyond the range of numbers"},
       {"one_breakpoint", "# only one\n20,0.01\n", 2, "fewer than two breakpoints"},
       {"nothing_at_all", "", 1, "fewer than two breakpoints"},
       {"header_only", "Frequency,PSD\n", 1, "fewer than two breakpoints"},

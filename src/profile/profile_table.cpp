@@ -355,6 +355,17 @@ resolve_error resolve_segment(std::vector<typed_row>& rows, std::size_t i, doubl
   } else {
     return {};
   }
+  // A slope steep enough takes a worked-out value beyond the doubles; it
+  // must stop here, not flow on as an infinity or a NaN that leaves the row
+  // open.
+  for (const typed_row* row : {&p, &q}) {
+    for (double value : {row->frequency, row->level}) {
+      if (known(value) && !(value > 0 && std::isnormal(value) && value < HUGE_VAL)) {
+        return {true, row == &p ? i - 1 : i,
+                "the slopes take this breakpoint beyond the range of numbers"};
+      }
+    }
+  }
   progress = true;
   return {};
 }
