@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -44,11 +45,11 @@ void summarize_500(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * 499);
 }
 
-// The library's calls per segment: two logarithms for the slope, then for
-// each of the three integrals two logarithms, a power and an exponential.
-// The floor makes fourteen too: the slope's two logarithms, and for each
-// integral the slope again and the textbook quotient
-// (a2 f2^(1-m) - a1 f1^(1-m)) / (n + 1 - m) with its two powers.
+// The library's calls per segment: two logarithms (of the frequency and
+// level ratios) and an exponential for each of the three integrals. The
+// floor makes five too, the textbook way: the slope n from two logarithms,
+// and each integral a1 f1^(1-m) ((f2 / f1)^(n+1-m) - 1) / (n + 1 - m) with
+// one power.
 void summarize_500_floor(benchmark::State& state) {
   const profile psd = generated_psd(500, 1);
   const std::vector<spectrum_point>& points = psd.breakpoints;
@@ -60,11 +61,13 @@ void summarize_500_floor(benchmark::State& state) {
       const double a1 = points[i - 1].amplitude;
       const double f2 = points[i].frequency;
       const double a2 = points[i].amplitude;
-      slopes += std::log(a2 / a1) / std::log(f2 / f1);
+      const double n = std::log(a2 / a1) / std::log(f2 / f1);
+      slopes += n;
+      const double inverse = 1 / f1;
+      const double f1_powers[3] = {f1, inverse, inverse * inverse * inverse};
       for (int k = 0; k < 3; ++k) {
-        const double m = 2.0 * k;
-        const double n = std::log(a2 / a1) / std::log(f2 / f1);
-        totals[k] += (a2 * std::pow(f2, 1 - m) - a1 * std::pow(f1, 1 - m)) / (n + 1 - m);
+        const double c = n + 1 - 2 * k;
+        totals[k] += a1 * f1_powers[k] * (std::pow(f2 / f1, c) - 1) / c;
       }
     }
     benchmark::DoNotOptimize(slopes);
@@ -97,45 +100,51 @@ void envelope_20_by_500(benchmark::State& state) {
   state.counters["breakpoints"] = static_cast<double>(breakpoints);
 }
 
-// The library's calls for each input on each interval between neighbouring
-// frequencies of the union of breakpoints: the level at both ends (two
-// logarithms and an exponential each) and the logarithm of each level. The
-// floor makes eight too: at both ends the textbook level a1 (f / f1)^n with n
-// from two logarithms, and its logarithm; and keeps the largest.
+// The library's calls: the logarithm of every input's frequencies and levels
+// and of every frequency of the union of their breakpoints, once each, and a
+// few for each breakpoint of the envelope. The floor takes the same
+// logarithms, interpolates each input's log level at each union frequency,
+// the textbook power law in logarithms, keeps the largest and raises e to it:
+// one exponential for each union frequency, about as many calls in all.
 void envelope_20_by_500_floor(benchmark::State& state) {
   const std::vector<profile> inputs = twenty_profiles();
-  std::vector<double> grid;
-  for (const profile& input : inputs) {
-    for (spectrum_point point : input.breakpoints) {
-      grid.push_back(point.frequency);
-    }
-  }
-  std::sort(grid.begin(), grid.end());
-  grid.erase(std::unique(grid.begin(), grid.end()), grid.end());
   for (auto _ : state) {
+    std::vector<double> grid;
+    for (const profile& input : inputs) {
+      for (spectrum_point point : input.breakpoints) {
+        grid.push_back(point.frequency);
+      }
+    }
+    std::sort(grid.begin(), grid.end());
+    grid.erase(std::unique(grid.begin(), grid.end()), grid.end());
+    std::vector<std::vector<spectrum_point>> logs;
+    for (const profile& input : inputs) {
+      std::vector<spectrum_point> input_logs;
+      input_logs.reserve(input.breakpoints.size());
+      for (spectrum_point point : input.breakpoints) {
+        input_logs.push_back({std::log(point.frequency), std::log(point.amplitude)});
+      }
+      logs.push_back(std::move(input_logs));
+    }
     std::vector<std::size_t> cursor(inputs.size(), 0);
-    double sum = 0;
-    for (std::size_t k = 0; k + 1 < grid.size(); ++k) {
-      double best_low = -HUGE_VAL;
-      double best_high = -HUGE_VAL;
+    std::vector<spectrum_point> enveloped;
+    enveloped.reserve(grid.size());
+    for (double f : grid) {
+      const double x = std::log(f);
+      double best = -HUGE_VAL;
       for (std::size_t i = 0; i < inputs.size(); ++i) {
-        const std::vector<spectrum_point>& bp = inputs[i].breakpoints;
-        while (bp[cursor[i] + 1].frequency <= grid[k]) {
+        const std::vector<spectrum_point>& bp = logs[i];
+        while (cursor[i] + 2 < bp.size() && bp[cursor[i] + 1].frequency < x) {
           ++cursor[i];
         }
         const spectrum_point a = bp[cursor[i]];
         const spectrum_point b = bp[cursor[i] + 1];
-        for (double f : {grid[k], grid[k + 1]}) {
-          const double n =
-              std::log(b.amplitude / a.amplitude) / std::log(b.frequency / a.frequency);
-          const double level = std::log(a.amplitude * std::pow(f / a.frequency, n));
-          (f == grid[k] ? best_low : best_high) =
-              std::fmax(f == grid[k] ? best_low : best_high, level);
-        }
+        const double n = (b.amplitude - a.amplitude) / (b.frequency - a.frequency);
+        best = std::fmax(best, a.amplitude + n * (x - a.frequency));
       }
-      sum += best_low + best_high;
+      enveloped.push_back({f, std::exp(best)});
     }
-    benchmark::DoNotOptimize(sum);
+    benchmark::DoNotOptimize(enveloped);
   }
 }
 
