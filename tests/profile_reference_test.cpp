@@ -394,6 +394,22 @@ TEST(profile_reference, corner_from_level_and_slope) {
   report_worst("corner");
 }
 
+// A corner given by its two slopes alone: +3 dB/octave from 0.01 G^2/Hz at
+// 20 Hz meets the -3 dB/octave line into 0.007 G^2/Hz at 2000 Hz.
+TEST(profile_reference, corner_from_two_slopes) {
+  const table_reading reading =
+      read_profile_table("20,0.01\n,,+3\n2000,0.007,-3\n", profile_kind::psd);
+  ASSERT_TRUE(reading.ok) << reading.error.line << ": " << reading.error.text;
+  ASSERT_EQ(reading.resolved.breakpoints.size(), 3U);
+  const real n = real(3) / (real(10) * ln(real(2)) / ln(real(10)));
+  const real_point corner = crossing_of({real(20), real(0.01)}, n, {real(2000), real(0.007)}, -n);
+  EXPECT_TRUE(near(reading.resolved.breakpoints[1].frequency, corner.frequency, 1e-12));
+  EXPECT_TRUE(near(reading.resolved.breakpoints[1].amplitude, corner.level, 1e-12));
+  EXPECT_FALSE(reading.rows[1].frequency_typed);
+  EXPECT_FALSE(reading.rows[1].level_typed);
+  report_worst("corner from two slopes");
+}
+
 // ---- Levels ------------------------------------------------------------------
 
 enum class level_expected { breakpoint_level, on_segment, nothing };
