@@ -33,9 +33,10 @@ function(tolvamere_version_resource output version)
   configure_file(${windows_packaging}/tolvamere.rc.in ${output} @ONLY)
 endfunction()
 
-# Builds `output`, the installer of the executable target `program` as version
-# `version`, through the target `target`, which is in the default build.
-function(tolvamere_msi target output program version)
+# Builds `output`, the installer of the executable targets `program` (the
+# calculator) and `tool` (tolvamere-profile) as version `version`, through the
+# target `target`, which is in the default build.
+function(tolvamere_msi target output program tool version)
   set(stage ${CMAKE_CURRENT_BINARY_DIR}/${target})
   set(wxs ${windows_packaging}/tolvamere.wxs)
   set(icon ${windows_packaging}/tolvamere.ico)
@@ -55,7 +56,8 @@ function(tolvamere_msi target output program version)
   set(set_summary_time "")
   if(NOT msi_date STREQUAL "")
     set(strip ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=${msi_date} ${CMAKE_STRIP})
-    set(set_file_time COMMAND touch --no-create --date=@${msi_date} tolvamere.exe)
+    set(set_file_time COMMAND touch --no-create --date=@${msi_date} tolvamere.exe
+                                 tolvamere-profile.exe)
     set(set_summary_time COMMAND python3 ${PROJECT_SOURCE_DIR}/cmake/msi-summary-time.py
                                  partial.msi ${msi_date})
   endif()
@@ -64,19 +66,23 @@ function(tolvamere_msi target output program version)
   file(MAKE_DIRECTORY ${stage})
   add_custom_command(OUTPUT ${output}
     COMMAND ${strip} -o tolvamere.exe $<TARGET_FILE:${program}>
+    COMMAND ${strip} -o tolvamere-profile.exe $<TARGET_FILE:${tool}>
     ${set_file_time}
     COMMAND ${CMAKE_COMMAND} -E copy ${icon} tolvamere.ico
     COMMAND ${WIXL} --arch x64 -D Version=${version} -D ProductCode=${product_code}
-            -D Program=tolvamere.exe -D Icon=tolvamere.ico -o partial.msi ${wxs}
+            -D Program=tolvamere.exe -D Tool=tolvamere-profile.exe -D Icon=tolvamere.ico
+            -o partial.msi ${wxs}
     COMMAND ${MSIBUILD} partial.msi -s "tolvamere ${version}" Ostrevane "x64;1033"
             "{${package_code}}"
+    COMMAND python3 ${PROJECT_SOURCE_DIR}/cmake/msi-user-path.py partial.msi Tool
     ${set_summary_time}
     COMMAND ${CMAKE_COMMAND} -E rename partial.msi ${output}
-    DEPENDS ${program} ${wxs} ${icon}
+    DEPENDS ${program} ${tool} ${wxs} ${icon} ${PROJECT_SOURCE_DIR}/cmake/msi-user-path.py
     WORKING_DIRECTORY ${stage}
     COMMENT "Building the installer ${output}"
     VERBATIM)
   add_custom_target(${target} ALL DEPENDS ${output})
-  # For the tests: the package, and the program as it is packaged.
-  set_target_properties(${target} PROPERTIES package ${output} program ${stage}/tolvamere.exe)
+  # For the tests: the package, and the programs as they are packaged.
+  set_target_properties(${target} PROPERTIES package ${output} program ${stage}/tolvamere.exe
+                        tool ${stage}/tolvamere-profile.exe)
 endfunction()

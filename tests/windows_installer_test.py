@@ -5,7 +5,7 @@ from the outside what it left: files, the Start menu shortcut, the entry in
 the list of installed programs, and the installed program's own output.
 
 Usage: windows_installer_test.py ROW --wine WINE64 --work FOLDER --msi MSI
-           --previous-msi MSI --program EXE --icon ICO --version VERSION
+           --previous-msi MSI --program EXE --tool EXE --icon ICO --version VERSION
        windows_installer_test.py --rows      (the row names, for CTest)
 """
 import argparse
@@ -32,6 +32,11 @@ SRS_TRANSCRIPT = (
     "\n *** line 1 *** " + _COORDINATES + "\n\n *** line 2 *** " + _COORDINATES +
     "\n Intersection at:       50 Hz        25 G  \n\n\n Press any key to exit.\n"
 ).replace("\n", "\r\n").encode()
+
+# The README's profile example on standard input, and the line of the
+# installed tolvamere-profile's answer that gives its G rms.
+PROFILE_INPUT = b"20,,\n80,0.04,+3\n350,0.04\n2000,,-3\n"
+PROFILE_GRMS = b"G rms                      6.064 G\r\n"
 
 UNINSTALL = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\"
 INSTALLER_PRODUCTS = "Software\\Microsoft\\Installer\\Products\\"
@@ -295,15 +300,22 @@ class prefix:
 
 
 def check_installed(wine, args, version):
-    """One copy of `version`: the program, the shortcut to it and one entry."""
+    """One copy of `version`: the programs, the shortcut to the calculator,
+    the folder on the user's PATH and one entry."""
     folder = wine.install_folder()
     expect(folder.is_dir(), f"no {folder}")
-    expect(sorted(p.name for p in folder.iterdir()) == ["tolvamere.exe"],
+    expect(sorted(p.name for p in folder.iterdir()) == ["tolvamere-profile.exe", "tolvamere.exe"],
            f"the program's folder holds {sorted(p.name for p in folder.iterdir())}")
     copies = [p for p in (wine.path / "drive_c").rglob("tolvamere.exe")]
     expect(copies == [folder / "tolvamere.exe"], f"copies of the program: {copies}")
     expect((folder / "tolvamere.exe").read_bytes() == Path(args.program).read_bytes(),
            "the installed program is not the one packaged")
+    expect((folder / "tolvamere-profile.exe").read_bytes() == Path(args.tool).read_bytes(),
+           "the installed tolvamere-profile is not the one packaged")
+    path = registry(wine.path).get("Environment", {}).get("PATH", "")
+    entries = [entry.rstrip("\\") for entry in path.split(";")]
+    count = entries.count(wine.windows(folder))
+    expect(count == 1, f"the user's PATH holds the program's folder {count} times: {path!r}")
 
     expect(wine.shortcut().is_file(), f"no shortcut {wine.shortcut()}")
     target, working_folder, icon = shortcut(wine.shortcut())
@@ -334,6 +346,10 @@ def check_install(args):
         expect(output == SRS_TRANSCRIPT,
                f"the installed program wrote {output!r}, not {SRS_TRANSCRIPT!r}")
         expect(status == 1, f"the installed program exited with status {status}, not 1")
+        status, output = wine.run(wine.windows(wine.install_folder() / "tolvamere-profile.exe"),
+                                  "show", "-", stdin=PROFILE_INPUT)
+        expect(PROFILE_GRMS in output, f"the installed tolvamere-profile wrote {output!r}")
+        expect(status == 0, f"the installed tolvamere-profile exited with status {status}, not 0")
     finally:
         wine.stop()
 
@@ -412,7 +428,7 @@ def main():
         return
     parser = argparse.ArgumentParser()
     parser.add_argument("row", choices=ROWS)
-    for option in ("--wine", "--work", "--msi", "--previous-msi", "--program", "--icon",
+    for option in ("--wine", "--work", "--msi", "--previous-msi", "--program", "--tool", "--icon",
                    "--version"):
         parser.add_argument(option, required=True)
     args = parser.parse_args()

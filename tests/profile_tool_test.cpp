@@ -1,0 +1,401 @@
+// The real tolvamere-profile, run on the profiles in tests/profiles and on
+// small tables given on standard input: its answers, its messages and exit
+// statuses. Reference figures come from quadrature and root finding on the
+// specifications' power laws, done apart from the library (Simpson's rule on
+// log frequency, bisection).
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "support/command.h"
+
+namespace {
+
+using nlohmann::json;
+
+const std::string profiles = TOLVAMERE_SOURCE_DIR "/tests/profiles/";
+const std::string navmat = profiles + "navmat_p9492.csv";
+const std::string flat = profiles + "flat_0.02.csv";
+const std::string measured = profiles + "measured.csv";
+const std::string pyroshock = profiles + "pyroshock_srs.csv";
+
+command_run tool(std::vector<std::string> arguments, const std::string& input = "") {
+  arguments.insert(arguments.begin(), TOLVAMERE_PROFILE_PATH);
+  command_run run = run_command(arguments, input);
+  EXPECT_FALSE(run.timed_out);
+  return run;
+}
+
+// Runs the tool, expects it to succeed without a message, and parses its JSON.
+json tool_json(std::vector<std::string> arguments, const std::string& input = "") {
+  arguments.insert(arguments.end(), {"--format", "json"});
+  command_run run = tool(arguments, input);
+  EXPECT_EQ(run.exit_status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  return json::parse(run.out, nullptr, false);
+}
+
+std::string file_text(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::ostringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+// A JSON number within a relative tolerance of a reference.
+void expect_near(const json& value, double reference, double relative = 1e-6) {
+  ASSERT_TRUE(value.is_number()) << value;
+  EXPECT_NEAR(value.get<double>(), reference, std::fabs(reference) * relative);
+}
+
+// The README's example: the table after "$ cat spec.csv" and what
+// "$ tolvamere-profile show spec.csv" prints, byte for byte.
+TEST(profile_tool, readme_example_prints_as_the_readme_shows) {
+  std::string readme = file_text(TOLVAMERE_SOURCE_DIR "/README.md");
+  const std::string cat = "$ cat spec.csv\n";
+  const std::string show = "$ tolvamere-profile show spec.csv\n";
+  std::size_t table = readme.find(cat);
+  std::size_t command = readme.find(show, table);
+  std::size_t end = readme.find("```", command);
+  ASSERT_NE(table, std::string::npos);
+  ASSERT_NE(command, std::string::npos);
+  ASSERT_NE(end, std::string::npos);
+  std::string spec = readme.substr(table + cat.size(), command - table - cat.size());
+  std::string shown = readme.substr(command + show.size(), end - command - show.size());
+
+  command_run run = tool({"show", "-"}, spec);
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.out, shown);
+  // The specification's own figures, worked out levels marked.
+  EXPECT_NE(run.out.find(" 0.01005*\n"), std::string::npos);
+  EXPECT_NE(run.out.find(" 0.007042*\n"), std::string::npos);
+  EXPECT_NE(run.out.find(" 6.064 G\n"), std::string::npos);
+}
+
+TEST(profile_tool, show_json_holds_the_profile_and_its_totals) {
+  json shown = tool_json({"show", navmat});
+  ASSERT_FALSE(shown.is_discarded());
+  EXPECT_EQ(shown["kind"], "psd");
+  EXPECT_EQ(shown["file"], navmat);
+  ASSERT_EQ(shown["breakpoints"].size(), 4U);
+  expect_near(shown["breakpoints"][0]["frequency"], 20);
+  expect_near(shown["breakpoints"][0]["level"], 0.010047545726038321, 1e-12);
+  EXPECT_EQ(shown["breakpoints"][0]["level_typed"], false);
+  EXPECT_EQ(shown["breakpoints"][1]["level_typed"], true);
+  expect_near(shown["breakpoints"][3]["level"], 0.007041870586699741, 1e-12);
+  ASSERT_EQ(shown["segments"].size(), 3U);
+  expect_near(shown["segments"][0]["db_per_octave"], 3);
+  ASSERT_TRUE(shown["segments"][1]["n"].is_number());
+  EXPECT_NEAR(shown["segments"][1]["n"].get<double>(), 0, 1e-15);
+  expect_near(shown["segments"][2]["mean_square"], 24.474476880713183);
+  expect_near(shown["grms"], 6.064368984899364);
+  expect_near(shown["velocity_rms"], 0.05260501607540304);
+  expect_near(shown["displacement_rms"], 1.946247934190474e-4);
+  expect_near(shown["displacement_peak_to_peak"], 6 * 1.946247934190474e-4);
+  EXPECT_EQ(shown["warnings"], json::array());
+}
+
+// Several files: for people, each under its name; for programs, one JSON
+// object a line. The common options may also come before the command.
+TEST(profile_tool, several_files_give_one_answer_each) {
+  command_run text = tool({"show", navmat, flat});
+  EXPECT_EQ(text.exit_status, 0);
+  EXPECT_EQ(text.out.rfind(navmat + ":\n", 0), 0U) << text.out;
+  EXPECT_NE(text.out.find("\n\n" + flat + ":\n"), std::string::npos) << text.out;
+
+  command_run lines = tool({"--format", "json", "show", navmat, flat});
+  EXPECT_EQ(lines.exit_status, 0);
+  std::istringstream stream(lines.out);
+  std::vector<json> objects;
+  for (std::string line; std::getline(stream, line);) {
+    objects.push_back(json::parse(line, nullptr, false));
+  }
+  ASSERT_EQ(objects.size(), 2U) << lines.out;
+  EXPECT_EQ(objects[0]["file"], navmat);
+  EXPECT_EQ(objects[1]["file"], flat);
+  expect_near(objects[1]["grms"], std::sqrt(0.02 * (3000 - 10)));
+}
+
+TEST(profile_tool, units_and_sigma_change_the_text_alone_and_sigma_the_peak) {
+  command_run imperial = tool({"show", navmat, "--units", "imperial", "--sigma", "2"});
+  EXPECT_EQ(imperial.exit_status, 0);
+  EXPECT_NE(imperial.out.find(" 2.071 in/s\n"), std::string::npos) << imperial.out;
+  // 4 sigma of a 0.1946 mm rms displacement, in inches.
+  EXPECT_NE(imperial.out.find(" 0.03065 in (2 sigma)\n"), std::string::npos) << imperial.out;
+  json metric = tool_json({"show", navmat, "--sigma", "2"});
+  json in_inches = tool_json({"show", navmat, "--sigma", "2", "--units", "imperial"});
+  EXPECT_EQ(metric, in_inches);
+  expect_near(metric["displacement_peak_to_peak"], 4 * 1.946247934190474e-4);
+}
+
+TEST(profile_tool, an_srs_has_slopes_in_amplitude_decibels_and_no_totals) {
+  command_run run = tool({"show", "--kind", "srs", pyroshock});
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_NE(run.out.find("SRS (G)"), std::string::npos);
+  EXPECT_NE(run.out.find(" 6.021"), std::string::npos) << run.out;  // 20 log10(2)
+  EXPECT_EQ(run.out.find("rms"), std::string::npos) << run.out;
+  json shown = tool_json({"show", "--kind", "srs", pyroshock});
+  EXPECT_EQ(shown["kind"], "srs");
+  EXPECT_FALSE(shown.contains("grms"));
+  expect_near(shown["segments"][0]["db_per_octave"], 20 * std::log10(2.0));
+}
+
+// What CSV writes, the tool reads back as the same doubles.
+TEST(profile_tool, csv_reads_back_as_the_same_breakpoints) {
+  for (const std::vector<std::string>& arguments : {std::vector<std::string>{"show", navmat},
+                                                    {"scale", navmat, "--db", "-1.5"},
+                                                    {"envelope", navmat, flat},
+                                                    {"sample", navmat, "--per-octave", "3"}}) {
+    std::vector<std::string> csv_arguments = arguments;
+    csv_arguments.insert(csv_arguments.end(), {"--format", "csv"});
+    command_run first = tool(csv_arguments);
+    ASSERT_EQ(first.exit_status, 0) << arguments[0] << ": " << first.err;
+    EXPECT_EQ(first.out.substr(0, first.out.find('\n')), "Frequency (Hz),PSD (G^2/Hz)");
+    command_run again = tool({"show", "-", "--format", "csv"}, first.out);
+    EXPECT_EQ(again.exit_status, 0) << again.err;
+    EXPECT_EQ(again.out, first.out) << arguments[0];
+  }
+}
+
+TEST(profile_tool, level_is_on_the_power_law_and_null_outside_the_band) {
+  json levels = tool_json({"level", navmat, "40", "80", "1000", "10", "3000"})["levels"];
+  ASSERT_EQ(levels.size(), 5U);
+  expect_near(levels[0]["level"], 0.02004748935, 1e-9);
+  expect_near(levels[1]["level"], 0.04, 1e-15);
+  expect_near(levels[2]["level"], 0.01405037901, 1e-9);
+  EXPECT_TRUE(levels[3]["level"].is_null());
+  EXPECT_TRUE(levels[4]["level"].is_null());
+  expect_near(levels[4]["frequency"], 3000);
+
+  command_run text = tool({"level", navmat, "40", "3000"});
+  EXPECT_EQ(text.out,
+            "Frequency (Hz)  PSD (G^2/Hz)\n"
+            "            40       0.02005\n"
+            "          3000             -\n"
+            "- outside the band, 20 to 2000 Hz\n");
+  command_run csv = tool({"level", navmat, "40", "3000", "--format", "csv"});
+  EXPECT_EQ(csv.out.substr(csv.out.find('\n') + 1).substr(0, 3), "40,");
+  EXPECT_NE(csv.out.find("\n3000,\n"), std::string::npos) << csv.out;
+}
+
+TEST(profile_tool, scale_by_decibels_and_to_a_grms) {
+  json louder = tool_json({"scale", navmat, "--db", "3"});
+  expect_near(louder["grms"], 8.566148875616133);
+  json scaled = tool_json({"scale", navmat, "--grms", "3"});
+  expect_near(scaled["grms"], 3);
+  expect_near(scaled["breakpoints"][1]["level"], 0.009788840786406459);
+  // Worked-out values stay marked: the rows are the table's own.
+  EXPECT_EQ(scaled["breakpoints"][0]["level_typed"], false);
+  // For people, the G rms asked for as decibels: 20 log10(3 / 6.064).
+  command_run text = tool({"scale", navmat, "--grms", "3"});
+  EXPECT_EQ(text.out.substr(0, text.out.find('\n')), navmat + " scaled by -6.113 dB:");
+  EXPECT_NE(text.out.find(" 3 G\n"), std::string::npos) << text.out;
+}
+
+TEST(profile_tool, envelope_follows_the_higher_profile_through_the_crossings) {
+  json maximum = tool_json({"envelope", navmat, flat});
+  const json& points = maximum["breakpoints"];
+  ASSERT_EQ(points.size(), 6U) << maximum;
+  const double frequencies[] = {10, 39.90492137, 80, 350, 701.6678405, 3000};
+  const bool crossings[] = {false, true, false, false, true, false};
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    expect_near(points[i]["frequency"], frequencies[i], 1e-8);
+    EXPECT_EQ(points[i]["crossing"], crossings[i]) << i;
+  }
+  EXPECT_EQ(maximum["governing"], json::parse("[1, 0, 0, 0, 1]"));
+  EXPECT_EQ(maximum["inputs"], json::array({navmat, flat}));
+
+  command_run text = tool({"envelope", navmat, flat});
+  EXPECT_NE(text.out.find("+ where two inputs cross\n"), std::string::npos) << text.out;
+  EXPECT_NE(text.out.find("  " + flat + "\n"), std::string::npos) << text.out;
+}
+
+TEST(profile_tool, check_gives_the_exact_ends_of_each_exit) {
+  json check = tool_json({"check", navmat, measured, "--above", "3", "--below", "3"});
+  const json& exits = check["exits"];
+  ASSERT_EQ(exits.size(), 2U) << check;
+  expect_near(exits[0]["from"], 20);
+  expect_near(exits[0]["to"], 29.9703835, 1e-8);
+  EXPECT_EQ(exits[0]["side"], "above");
+  expect_near(exits[1]["from"], 340.4741506, 1e-8);
+  expect_near(exits[1]["to"], 585.7496037, 1e-8);
+  EXPECT_EQ(exits[1]["side"], "below");
+
+  command_run csv =
+      tool({"check", navmat, measured, "--above", "3", "--below", "3", "--format", "csv"});
+  EXPECT_EQ(csv.out.substr(0, csv.out.find('\n')), "From (Hz),To (Hz),Side");
+  EXPECT_NE(csv.out.find(",below\n"), std::string::npos);
+  command_run within = tool({"check", navmat, navmat, "--above", "0", "--below", "0"});
+  EXPECT_EQ(within.exit_status, 0);
+  EXPECT_NE(within.out.find(navmat + " stays within the band\n"), std::string::npos) << within.out;
+}
+
+TEST(profile_tool, sample_per_octave_ends_at_the_last_breakpoint) {
+  json samples = tool_json({"sample", navmat, "--per-octave", "1"})["samples"];
+  const double levels[] = {
+      0.010047545726038321, 0.02004748934509089, 0.04, 0.04, 0.04, 0.021920219385540198,
+      0.0109861341143418,   0.007041870586699741};
+  ASSERT_EQ(samples.size(), 8U) << samples;
+  for (std::size_t i = 0; i < samples.size(); ++i) {
+    expect_near(samples[i]["frequency"], i < 7 ? 20 * std::pow(2.0, i) : 2000, 1e-12);
+    expect_near(samples[i]["level"], levels[i], 1e-9);
+  }
+}
+
+// Standard input, named "-", and named <stdin> in messages.
+TEST(profile_tool, a_warning_names_its_line_and_the_answer_still_comes) {
+  command_run run = tool({"show", "-", "--format", "json"}, "20,0.01\n80,0.04,+6\n");
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(run.err.rfind("<stdin>:2: warning: ", 0), 0U) << run.err;
+  json shown = json::parse(run.out, nullptr, false);
+  ASSERT_EQ(shown["warnings"].size(), 1U) << run.out;
+  EXPECT_EQ(shown["warnings"][0]["line"], 2);
+  EXPECT_EQ(shown["warnings"][0]["file"], "<stdin>");
+}
+
+struct bad_input_case {
+  const char* name;
+  std::string table;
+  std::string where;   // how the message starts
+  std::string phrase;  // what it says, in part (the library's words)
+};
+
+void PrintTo(const bad_input_case& c, std::ostream* out) { *out << c.name; }
+
+class bad_input : public testing::TestWithParam<bad_input_case> {};
+
+// Each error of the table: one message as FILE:LINE: text, status 1, and not a
+// byte on standard output, whatever the format.
+TEST_P(bad_input, names_the_line_exits_1_and_answers_nothing) {
+  const bad_input_case& c = GetParam();
+  for (const char* format : {"text", "csv", "json"}) {
+    command_run run = tool({"show", "-", "--format", format}, c.table);
+    EXPECT_EQ(run.exit_status, 1) << format;
+    EXPECT_EQ(run.out, "") << format;
+    EXPECT_EQ(run.err.rfind(c.where, 0), 0U) << run.err;
+    EXPECT_NE(run.err.find(c.phrase), std::string::npos) << run.err;
+    EXPECT_GT(run.err.size(), c.where.size());
+    EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "one line: " << run.err;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    profile_tool, bad_input,
+    testing::Values(
+        bad_input_case{"bad_number", "20,0.01\n80,0.0x4\n", "<stdin>:2: ", "not a number"},
+        bad_input_case{"decimal_comma", "20\t0,01\n80\t0,04\n", "<stdin>:1: ", "decimal comma"},
+        bad_input_case{"frequencies_not_increasing", "20,0.01\n80,0.04\n80,0.02\n",
+                       "<stdin>:3: ", "does not increase"},
+        bad_input_case{"level_undetermined", "# two ends, no level at the first\n20,,\n80,0.04\n",
+                       "<stdin>:2: ", "not determined"},
+        bad_input_case{"one_breakpoint", "Frequency (Hz),PSD (G^2/Hz)\n20,0.01\n", "<stdin>",
+                       "fewer than two breakpoints"},
+        bad_input_case{"empty", "", "<stdin>", "fewer than two breakpoints"},
+        bad_input_case{"level_not_positive", "20,-1\n80,1\n", "<stdin>:1: ", "positive"}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+// One bad file among good ones: still nothing on standard output.
+TEST(profile_tool, one_bad_file_spoils_the_whole_answer) {
+  command_run run = tool({"show", navmat, "-", flat}, "20,0.01\n");
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err.rfind("<stdin>", 0), 0U) << run.err;
+}
+
+TEST(profile_tool, a_file_that_cannot_be_opened_is_named_with_the_reason) {
+  const std::string missing = profiles + "no_such_file.csv";
+  command_run run = tool({"envelope", navmat, missing});
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, missing + ": cannot open: No such file or directory\n");
+}
+
+struct command_line_case {
+  const char* name;
+  std::vector<std::string> arguments;
+};
+
+void PrintTo(const command_line_case& c, std::ostream* out) { *out << c.name; }
+
+class bad_command_line : public testing::TestWithParam<command_line_case> {};
+
+TEST_P(bad_command_line, exits_2_with_a_message_and_no_answer) {
+  command_run run = tool(GetParam().arguments);
+  EXPECT_EQ(run.exit_status, 2);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err.rfind("tolvamere-profile: ", 0), 0U) << run.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    profile_tool, bad_command_line,
+    testing::Values(
+        command_line_case{"no_command", {}}, command_line_case{"unknown_command", {"plot", navmat}},
+        command_line_case{"unknown_option", {"show", navmat, "--colour"}},
+        command_line_case{"unknown_kind", {"show", navmat, "--kind", "asd"}},
+        command_line_case{"no_file", {"show"}},
+        command_line_case{"sigma_zero", {"show", navmat, "--sigma", "0"}},
+        command_line_case{"decimal_comma_in_an_option", {"scale", navmat, "--db", "1,5"}},
+        command_line_case{"frequency_not_a_number", {"level", navmat, "abc"}},
+        command_line_case{"frequency_infinite", {"level", navmat, "inf"}},
+        command_line_case{"both_db_and_grms", {"scale", navmat, "--db", "3", "--grms", "2"}},
+        command_line_case{"neither_db_nor_grms", {"scale", navmat}},
+        command_line_case{"grms_of_an_srs", {"scale", pyroshock, "--kind", "srs", "--grms", "9"}},
+        command_line_case{"one_file_to_envelope", {"envelope", navmat}},
+        command_line_case{"tolerance_missing", {"check", navmat, measured, "--above", "3"}},
+        command_line_case{"tolerance_negative",
+                          {"check", navmat, measured, "--above", "3", "--below", "-1"}},
+        command_line_case{"step_zero", {"sample", navmat, "--step", "0"}},
+        command_line_case{"csv_of_two_files", {"show", navmat, flat, "--format", "csv"}},
+        command_line_case{"standard_input_twice", {"envelope", "-", "-"}}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+TEST(profile_tool, help_and_version_exit_0) {
+  command_run help = tool({"--help"});
+  EXPECT_EQ(help.exit_status, 0);
+  EXPECT_NE(help.out.find("Usage: tolvamere-profile"), std::string::npos) << help.out;
+  command_run command_help = tool({"check", "--help"});
+  EXPECT_EQ(command_help.exit_status, 0);
+  EXPECT_NE(command_help.out.find("--above"), std::string::npos);
+  command_run version = tool({"--version"});
+  EXPECT_EQ(version.exit_status, 0);
+  EXPECT_EQ(version.out, "tolvamere-profile " TOLVAMERE_VERSION "\n");
+  EXPECT_EQ(version.err, "");
+}
+
+TEST(profile_tool, envelope_with_a_gap_between_bands_exits_1) {
+  command_run run = tool({"envelope", "-", flat}, "5000,1\n8000,1\n");
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err,
+            "tolvamere-profile: no FILE has a level from 3000 to 5000 Hz: the "
+            "envelope has a gap\n");
+}
+
+// The minimum over both bands would drop from the flat 0.02 to 0.01005 at
+// 20 Hz, where the NAVMAT screen begins.
+TEST(profile_tool, envelope_that_would_step_exits_1) {
+  command_run run = tool({"envelope", "--min", navmat, flat});
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err,
+            "tolvamere-profile: at 20 Hz a band begins or ends away from the others' "
+            "levels: the envelope would need a vertical step there\n");
+}
+
+TEST(profile_tool, check_without_common_frequencies_exits_1) {
+  command_run run =
+      tool({"check", navmat, "-", "--above", "3", "--below", "3"}, "3000,0.01\n5000,0.01\n");
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "tolvamere-profile: " + navmat +
+                         " (20 to 2000 Hz) and <stdin> (3000 to 5000 Hz) have no frequencies in "
+                         "common\n");
+}
+
+}  // namespace
