@@ -1,7 +1,8 @@
 // The profile library's numbers against a reference worked out from the
 // mathematics in 256-bit MPFR: each power-law segment integrated in closed
-// form, levels on segments, crossings of segments, two typed lines joined.
-// At this precision the cancellations that hurt doubles cost nothing.
+// form, levels on segments, corners worked out from slopes, crossings of
+// segments (envelopes, band exits), two typed lines joined. At this
+// precision the cancellations that hurt doubles cost nothing.
 #include <mpfr.h>
 
 #include <cmath>
