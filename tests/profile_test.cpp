@@ -458,6 +458,10 @@ TEST(envelope, inputs_it_cannot_envelope) {
   envelope_result below = envelope({psd({{20, 0.04}, {100, 0.04}}), psd({{50, 0.01}, {400, 0.01}})},
                                    envelope_side::maximum);
   EXPECT_EQ(below.status, envelope_status::step) << "a ends at 100 Hz above b";
+  EXPECT_EQ(below.gap_from, 100);
+  EXPECT_EQ(below.step_input, 0u);
+  envelope_result begins = envelope({a, psd({{50, 0.04}, {400, 0.04}})}, envelope_side::maximum);
+  EXPECT_EQ(begins.step_input, 1u);
   envelope_result wider = envelope({psd({{20, 0.04}, {400, 0.04}}), psd({{50, 0.01}, {100, 0.01}})},
                                    envelope_side::maximum);
   EXPECT_EQ(wider.status, envelope_status::enveloped);

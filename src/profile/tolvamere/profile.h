@@ -160,6 +160,8 @@ struct envelope_result {
   std::vector<bool> crossing;
   double gap_from = 0;
   double gap_to = 0;
+  // For a step, the input whose band begins or ends there.
+  std::size_t step_input = 0;
 };
 
 // Takes resolved profiles of one kind and a side; returns the maximum (or
