@@ -248,6 +248,13 @@ TEST(summarize, shares_sigma_and_an_srs) {
   EXPECT_TRUE(within(three.displacement_peak_to_peak, 6 * three.displacement_rms, 1e-15));
   EXPECT_TRUE(within(four.displacement_peak_to_peak, 8 * three.displacement_rms, 1e-15));
 
+  // Below 1e-100 Hz, 1 / f^4 spills the doubles while the level's own
+  // integral, 1e-130 G^2, does not.
+  profile_summary tiny = summarize(psd({{1e-120, 1e-10}, {2e-120, 1e-10}}));
+  EXPECT_TRUE(within(tiny.grms, std::sqrt(1e-130), 1e-14));
+  EXPECT_TRUE(std::isnan(tiny.displacement_rms));
+  EXPECT_TRUE(std::isnan(tiny.displacement_peak_to_peak));
+
   profile_summary srs = summarize({profile_kind::srs, {{10, 1}, {20, 2}}});
   EXPECT_TRUE(std::isnan(srs.grms));
   EXPECT_TRUE(std::isnan(srs.velocity_rms));
@@ -322,6 +329,17 @@ TEST(samples, by_step_and_per_octave) {
   EXPECT_TRUE(within((*octaves)[1].frequency, 20 * std::sqrt(2.0), 1e-15));
   EXPECT_TRUE(within((*octaves)[1].amplitude, 0.01 * std::sqrt(2.0), 1e-14));
   EXPECT_EQ(octaves->back().frequency, 160);
+
+  // Steps below the ulp of 100 Hz round onto the same frequencies: each is
+  // given once.
+  const double up = std::nextafter(100.0, 200.0);
+  std::optional<std::vector<spectrum_point>> fine =
+      sample_by_step(psd({{100, 0.01}, {std::nextafter(up, 200.0), 0.02}}), 1e-14);
+  ASSERT_TRUE(fine);
+  for (std::size_t i = 1; i < fine->size(); ++i) {
+    EXPECT_LT((*fine)[i - 1].frequency, (*fine)[i].frequency);
+  }
+  EXPECT_EQ(fine->size(), 3u);
 
   EXPECT_FALSE(sample_by_step(p, 0));
   EXPECT_FALSE(sample_by_step(p, -1));
@@ -440,6 +458,10 @@ TEST(envelope, inputs_it_cannot_envelope) {
   envelope_result below = envelope({psd({{20, 0.04}, {100, 0.04}}), psd({{50, 0.01}, {400, 0.01}})},
                                    envelope_side::maximum);
   EXPECT_EQ(below.status, envelope_status::step) << "a ends at 100 Hz above b";
+  EXPECT_EQ(below.gap_from, 100);
+  EXPECT_EQ(below.step_input, 0u);
+  envelope_result begins = envelope({a, psd({{50, 0.04}, {400, 0.04}})}, envelope_side::maximum);
+  EXPECT_EQ(begins.step_input, 1u);
   envelope_result wider = envelope({psd({{20, 0.04}, {400, 0.04}}), psd({{50, 0.01}, {100, 0.01}})},
                                    envelope_side::maximum);
   EXPECT_EQ(wider.status, envelope_status::enveloped);

@@ -383,9 +383,9 @@ TEST(profile_tool, envelope_that_would_step_exits_1) {
   command_run run = tool({"envelope", "--min", navmat, flat});
   EXPECT_EQ(run.exit_status, 1);
   EXPECT_EQ(run.out, "");
-  EXPECT_EQ(run.err,
-            "tolvamere-profile: at 20 Hz a band begins or ends away from the others' "
-            "levels: the envelope would need a vertical step there\n");
+  EXPECT_EQ(run.err, "tolvamere-profile: the band of " + std::string(navmat) +
+                         " begins at 20 Hz, away from the others' levels: the envelope would "
+                         "need a vertical step there\n");
 }
 
 TEST(profile_tool, check_without_common_frequencies_exits_1) {

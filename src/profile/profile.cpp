@@ -132,19 +132,26 @@ profile_summary summarize(const profile& resolved, double sigma_multiple) {
     summary.segments.push_back(segment);
   }
   double total = value(acceleration);
-  if (!psd || points.size() < 2 || !(total < HUGE_VAL) || !std::isfinite(value(displacement))) {
-    summary.grms = summary.velocity_rms = summary.displacement_rms = NAN;
-    summary.displacement_peak_to_peak = NAN;
+  summary.grms = summary.velocity_rms = summary.displacement_rms = NAN;
+  summary.displacement_peak_to_peak = NAN;
+  if (!psd || points.size() < 2 || !(total < HUGE_VAL)) {
     return summary;
   }
-  // Now every integral is finite.
+  // Now the mean square is finite. Velocity and displacement divide by f^2
+  // and f^4, which can spill where the level's integral does not: each is
+  // given only where its own integral is finite.
   for (segment_summary& segment : summary.segments) {
     segment.share = segment.mean_square / total;
   }
   summary.grms = std::sqrt(total);
-  summary.velocity_rms = standard_gravity / two_pi * std::sqrt(value(velocity));
-  summary.displacement_rms = standard_gravity / (two_pi * two_pi) * std::sqrt(value(displacement));
-  summary.displacement_peak_to_peak = 2 * sigma_multiple * summary.displacement_rms;
+  if (value(velocity) < HUGE_VAL) {
+    summary.velocity_rms = standard_gravity / two_pi * std::sqrt(value(velocity));
+  }
+  if (value(displacement) < HUGE_VAL) {
+    summary.displacement_rms =
+        standard_gravity / (two_pi * two_pi) * std::sqrt(value(displacement));
+    summary.displacement_peak_to_peak = 2 * sigma_multiple * summary.displacement_rms;
+  }
   return summary;
 }
 
@@ -248,7 +255,10 @@ std::optional<std::vector<spectrum_point>> sample_by_step(const profile& resolve
     if (!(f < last)) {
       break;
     }
-    frequencies.push_back(f);
+    // A step below the frequencies' ulp rounds two samples onto one.
+    if (frequencies.empty() || frequencies.back() < f) {
+      frequencies.push_back(f);
+    }
   }
   frequencies.push_back(last);
   return levels_along(resolved, frequencies);
@@ -273,7 +283,9 @@ std::optional<std::vector<spectrum_point>> sample_per_octave(const profile& reso
     if (!(f < last)) {
       break;
     }
-    frequencies.push_back(f);
+    if (frequencies.empty() || frequencies.back() < f) {
+      frequencies.push_back(f);
+    }
   }
   frequencies.push_back(last);
   return levels_along(resolved, frequencies);

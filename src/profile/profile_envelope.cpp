@@ -167,8 +167,12 @@ envelope_result envelope(const std::vector<profile>& inputs, envelope_side side)
     }
     std::size_t current = highest_at_start(pieces);
     if (k > 0 && std::fabs(pieces[current].y_low - y_left) > 1e-9) {
+      // The input that governed up to here ends here, or the new one begins.
       result.status = envelope_status::step;
       result.gap_from = result.gap_to = low;
+      result.step_input = inputs[points.back().input].breakpoints.back().frequency == low
+                              ? points.back().input
+                              : pieces[current].input;
       return result;
     }
     const piece& start = pieces[current];

@@ -443,9 +443,12 @@ tool_output envelope_profiles(const std::vector<input_file>& files, tolvamere::e
   if (result.status == tolvamere::envelope_status::step) {
     // Where one band begins or ends, the others' levels lie elsewhere, and a
     // profile cannot hold the vertical step between them.
-    return failed(output, std::string(program_name) + ": at " + people_number(result.gap_from) +
-                              " Hz a band begins or ends away from the others' levels: the " +
-                              "envelope would need a vertical step there");
+    const named_table& edge = (*tables)[result.step_input];
+    bool ends = edge.reading.resolved.breakpoints.back().frequency == result.gap_from;
+    return failed(output, std::string(program_name) + ": the band of " + edge.name + " " +
+                              (ends ? "ends" : "begins") + " at " + people_number(result.gap_from) +
+                              " Hz, away from the others' levels: the envelope would need a " +
+                              "vertical step there");
   }
   if (result.status != tolvamere::envelope_status::enveloped) {
     return failed(output, std::string(program_name) + ": the files cannot be enveloped");

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs the consumer against an installed prefix, one of two ways:
 # through the CMake package (find_package) or with the flags pkg-config gives
-# (pkg-config). Either must find the library in that prefix alone; the run
-# checks the known crossings.
+# (pkg-config). Either must find the libraries in that prefix alone; the run
+# checks the known crossings and a profile's G rms.
 # Usage: check.sh find_package|pkg-config PREFIX WORK_FOLDER [compiler and linker flags...]
 # CXX names the compiler (c++ if unset).
 set -euo pipefail

@@ -1,9 +1,11 @@
-// A program of someone else's that uses the installed crossing library: two
-// known crossings, checked. Exits 0 when both are right, 1 otherwise.
+// A program of someone else's that uses the installed libraries: two known
+// crossings and the G rms of a two-breakpoint PSD, checked. Exits 0 when all
+// are right, 1 otherwise.
 #include <cmath>
 #include <cstdio>
 
 #include <tolvamere/line_crossing.h>
+#include <tolvamere/profile.h>
 
 namespace {
 
@@ -19,9 +21,7 @@ bool close_to(double actual, double expected) {
   return std::fabs(actual - expected) <= 1e-12 * std::fabs(expected);
 }
 
-}  // namespace
-
-int main() {
+int check_crossings() {
   // The steep line rises tenfold over 1 %, slope ln 10 / ln 1.01, and meets
   // 5 G at 100 Hz times 1.01^(log10 5).
   const known_crossing crossings[] = {
@@ -45,5 +45,25 @@ int main() {
       ++wrong;
     }
   }
+  return wrong;
+}
+
+// 0.01 G^2/Hz at 20 Hz rising to 0.04 at 80 Hz is a = f / 2000: its mean
+// square is (80^2 - 20^2) / 4000 = 1.5 G^2.
+int check_profile() {
+  const tolvamere::profile psd{tolvamere::profile_kind::psd, {{20, 0.01}, {80, 0.04}}};
+  const double grms = tolvamere::summarize(psd).grms;
+  const bool right = close_to(grms, std::sqrt(1.5));
+  std::printf("PSD 20-80 Hz, +3 dB/octave: %.6g G rms%s\n", grms, right ? "" : "  WRONG");
+  if (!right) {
+    std::printf("  expected %.17g G rms\n", std::sqrt(1.5));
+  }
+  return right ? 0 : 1;
+}
+
+}  // namespace
+
+int main() {
+  const int wrong = check_crossings() + check_profile();
   return wrong == 0 ? 0 : 1;
 }

@@ -94,8 +94,9 @@ struct segment_summary {
   double share = 0;
 };
 
-// Everything below is NaN for an SRS, which has no integral, and for a PSD
-// whose integral spills the range of doubles.
+// Everything below is NaN for an SRS, which has no integral, and each is NaN
+// for a PSD whose own integral spills the range of doubles (velocity and
+// displacement divide by f^2 and f^4, and can spill alone).
 struct profile_summary {
   std::vector<segment_summary> segments;
   double grms = 0;                       // G
@@ -159,6 +160,8 @@ struct envelope_result {
   std::vector<bool> crossing;
   double gap_from = 0;
   double gap_to = 0;
+  // For a step, the input whose band begins or ends there.
+  std::size_t step_input = 0;
 };
 
 // Takes resolved profiles of one kind and a side; returns the maximum (or
@@ -212,7 +215,8 @@ band_check check_band(const profile& reference, const profile& checked, double a
 inline constexpr std::size_t sample_limit = 10'000'000;
 
 // Takes a resolved profile and a step in Hz; returns its levels at the first
-// breakpoint's frequency plus whole steps, and at the last breakpoint, or
+// breakpoint's frequency plus whole steps, and at the last breakpoint, in
+// strictly rising frequency (a step below an ulp gives fewer samples), or
 // nothing when the step is not positive and finite or more than sample_limit
 // samples would be needed.
 std::optional<std::vector<spectrum_point>> sample_by_step(const profile& resolved, double step);
