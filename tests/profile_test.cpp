@@ -577,6 +577,13 @@ TEST(join_lines, the_profile_follows_the_typed_lines) {
        join_status::off_log_axes,
        {}},
       {"vertical_line", {{10, 1}, {10, 2}}, {{20, 25}, {200, 25}}, join_status::off_log_axes, {}},
+      // Values not read are 0: their slopes are NaN, yet the lines are not parallel.
+      {"values_not_read", {{10, 1}, {0, 0}}, {{0, 0}, {0, 0}}, join_status::off_log_axes, {}},
+      {"negative_frequency",
+       {{-10, 1}, {-100, 10}},
+       {{20, 25}, {200, 25}},
+       join_status::off_log_axes,
+       {}},
       // They cross at 1e-320, below the normal doubles.
       {"crossing_underflows",
        {{10, 1e-300}, {100, 1e-310}},

@@ -373,9 +373,9 @@ const groups = {
       trs.map((tr) => [...tr.children].map((c) => c.textContent).join("|")),
     );
     for (const row of [
-      "Profile, low end|20.00 Hz|0.01000 G\u00b2/Hz",
-      "Profile, crossing|100.0 Hz|0.01000 G\u00b2/Hz",
-      "Profile, high end|1000 Hz|0.1000 G\u00b2/Hz",
+      "Profile, low end|20 Hz|0.01 G\u00b2/Hz",
+      "Profile, crossing|100 Hz|0.01 G\u00b2/Hz",
+      "Profile, high end|1000 Hz|0.1 G\u00b2/Hz",
       "Overall|7.092 G rms|",
     ]) {
       assert.ok(rows.includes(row), `${row} in ${rows.join("; ")}`);
@@ -512,15 +512,15 @@ const groups = {
       {
         lines: ["1", "10 9.44194", "80 75", "80 75", "2000 75"],
         rows: [
-          ["Line 1, slope", "6.000 dB/octave", ""],
+          ["Line 1, slope", "6 dB/octave", ""],
           ["Crossing", "80 Hz", "75 G"],
-          ["Profile, high end", "2000 Hz", "75.00 G"],
+          ["Profile, high end", "2000 Hz", "75 G"],
         ],
         // Every digit of the crossing the program computed.
         copied: "Frequency (Hz)\tSRS (G)\n10\t9.44194\n79.99999999999999\t75\n2000\t75\n",
         saved: [
           "Shock response spectrum (SRS)",
-          "6.000 dB/octave",
+          "6 dB/octave",
           "(10 Hz, 9.44194 G)",
           "Crossing: 80 Hz, 75 G",
         ],
@@ -528,8 +528,8 @@ const groups = {
       {
         lines: ["2", "20 0.01", "80 0.04", "80 0.04", "350 0.04"],
         rows: [
-          ["Line 1, slope", "3.010 dB/octave", ""],
-          ["Profile, low end", "20.00 Hz", "0.01000 G\u00b2/Hz"],
+          ["Line 1, slope", "3.01 dB/octave", ""],
+          ["Profile, low end", "20 Hz", "0.01 G\u00b2/Hz"],
           ["Overall", "3.507 G rms", ""],
         ],
         copied: "Frequency (Hz)\tPSD (G^2/Hz)\n20\t0.01\n80\t0.04\n350\t0.04\n",
@@ -539,24 +539,24 @@ const groups = {
           values: [20, 0.01, 80, 0.04, 80, 0.04, 350, 0.04],
           ends: [9, 17, 25, 34],
           laws: [
-            { n: "1.000", db_per_octave: "3.010", coefficient: "5.000e-04" },
-            { n: "0", db_per_octave: "0", coefficient: "0.04000" },
+            { n: "1", db_per_octave: "3.01", coefficient: "5e-04" },
+            { n: "0", db_per_octave: "0", coefficient: "0.04" },
           ],
           result: { parallel: false, n1: 1, n2: 0, fn: 80, amplitude: 0.04 },
           printed: { n1: "1", n2: "0", fn: "80", amplitude: "0.04" },
           profile: {
             status: "joined",
             breakpoints: [
-              [shown(20, "20.00"), shown(0.01, "0.01000")],
-              [shown(80, "80.00"), shown(0.04, "0.04000")],
-              [shown(350, "350.0"), shown(0.04, "0.04000")],
+              [shown(20, "20"), shown(0.01, "0.01")],
+              [shown(80, "80"), shown(0.04, "0.04")],
+              [shown(350, "350"), shown(0.04, "0.04")],
             ],
             grms: shown(3.5071355833500366, "3.507"),
           },
         }),
         saved: [
           "Power spectral density (PSD)",
-          "3.010 dB/octave",
+          "3.01 dB/octave",
           "(350 Hz, 0.04 G\u00b2/Hz)",
           "3.507 G rms",
         ],

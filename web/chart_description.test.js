@@ -236,12 +236,12 @@ test("the joined profile is drawn from the program's breakpoints, and only when 
     result: [p(0, "0"), p(1, "1"), p(100, "100"), p(0.01, "0.01")],
   };
   const breakpoints = [
-    [shown(20, "20.00"), shown(0.01, "0.01000")],
-    [shown(100, "100.0"), shown(0.01, "0.01000")],
-    [shown(1000, "1000"), shown(0.1, "0.1000")],
+    [shown(20, "20"), shown(0.01, "0.01")],
+    [shown(100, "100"), shown(0.01, "0.01")],
+    [shown(1000, "1000"), shown(0.1, "0.1")],
   ];
   const chart = describe_chart(
-    record({ ...knee, profile: { status: "joined", breakpoints, grms: shown(7.09, "7.090") } }),
+    record({ ...knee, profile: { status: "joined", breakpoints, grms: shown(7.09, "7.09") } }),
   );
   assert.deepEqual(chart.profile, [
     { frequency: 20, amplitude: 0.01 },

@@ -479,9 +479,9 @@ test("the joined profile: one path through its breakpoints, over the lines, in t
     profile: {
       status: "joined",
       breakpoints: [
-        [shown(20, "20.00"), shown(0.01, "0.01000")],
-        [shown(100, "100.0"), shown(0.01, "0.01000")],
-        [shown(1000, "1000"), shown(0.1, "0.1000")],
+        [shown(20, "20"), shown(0.01, "0.01")],
+        [shown(100, "100"), shown(0.01, "0.01")],
+        [shown(1000, "1000"), shown(0.1, "0.1")],
       ],
       grms: shown(7.092, "7.092"),
     },

@@ -40,6 +40,10 @@ decimal_digits split_exponent_form(const char* text) {
     }
   }
   split.exponent = std::atoi(at + 1);
+  // Trailing zeros go, as printf's %g drops them: 20, not 20.00.
+  while (split.digits.size() > 1 && split.digits.back() == '0') {
+    split.digits.pop_back();
+  }
   return split;
 }
 
@@ -236,7 +240,12 @@ std::string four_digits(double value) {
   std::snprintf(text, sizeof text, "%.3e", value);
   decimal_digits split = split_exponent_form(text);
   if (split.exponent < -3 || split.exponent > 5) {
-    return text;
+    std::string exponent_form = split.negative ? "-" : "";
+    exponent_form += split.digits.substr(0, 1);
+    if (split.digits.size() > 1) {
+      exponent_form += '.' + split.digits.substr(1);
+    }
+    return exponent_form + exponent_suffix(split.exponent);
   }
   return plain_form(split);
 }
@@ -261,7 +270,14 @@ std::string four_digits_of_log10(double log10_value) {
     std::strcpy(mantissa, "1.000");
     exponent += 1;
   }
-  return mantissa + exponent_suffix(static_cast<long>(exponent));
+  std::string digits = mantissa;
+  while (digits.back() == '0') {
+    digits.pop_back();
+  }
+  if (digits.back() == '.') {
+    digits.pop_back();
+  }
+  return digits + exponent_suffix(static_cast<long>(exponent));
 }
 
 std::string shortest_text(double value) {

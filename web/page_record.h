@@ -7,16 +7,17 @@
 
 #include "dialogue.h"
 
-// Takes a double; returns it with four significant digits, in plain notation
-// from 0.001 to below a million ("0.004000", "20.00", "10000") and with an
-// exponent beyond ("1.235e+06", "5.000e-04"), where the bounds apply to the
-// value once rounded. Zero is "0" (or "-0"); infinities and NaN are "inf",
+// Takes a double; returns it rounded to four significant digits, trailing
+// zeros dropped as the terminal's %g drops them, in plain notation from 0.001
+// to below a million ("0.004", "20", "10000", "1.235") and with an exponent
+// beyond ("1.235e+06", "5e-04"), where the bounds apply to the value once
+// rounded. Zero is "0" (or "-0"); infinities and NaN are "inf",
 // "-inf" and "nan", as the terminal prints them.
 std::string four_digits(double value);
 
 // Takes the base-10 logarithm of a positive number; returns the number as
 // four_digits writes it, also when it lies beyond the range of doubles
-// (a log10 of -463.2 gives "6.310e-464"). NaN gives "nan", infinities "inf"
+// (a log10 of -463.2 gives "6.31e-464"). NaN gives "nan", infinities "inf"
 // and "0".
 std::string four_digits_of_log10(double log10_value);
 

@@ -13,15 +13,15 @@ const law = (n, db_per_octave, coefficient) => ({ n, db_per_octave, coefficient 
 const srs = make_record({
   kind: 1,
   values: [10, 9.44194, 80, 75, 80, 75, 2000, 75],
-  laws: [law("0.9966", "6.000", "0.9576"), law("0", "0", "75.00")],
+  laws: [law("0.9966", "6", "0.9576"), law("0", "0", "75")],
   result: { parallel: false, n1: 0.99658, n2: 0, fn: 80, amplitude: 75 },
   printed: { n1: "0.9966", n2: "0", fn: "80", amplitude: "75" },
   profile: {
     status: "joined",
     breakpoints: [
-      [shown(10, "10.00"), shown(9.44194, "9.442")],
-      [shown(80, "80.00"), shown(75, "75.00")],
-      [shown(2000, "2000"), shown(75, "75.00")],
+      [shown(10, "10"), shown(9.44194, "9.442")],
+      [shown(80, "80"), shown(75, "75")],
+      [shown(2000, "2000"), shown(75, "75")],
     ],
     grms: null,
   },
@@ -29,15 +29,15 @@ const srs = make_record({
 const psd = make_record({
   kind: 2,
   values: [20, 0.01, 80, 0.04, 80, 0.04, 350, 0.04],
-  laws: [law("1.000", "3.010", "5.000e-04"), law("0", "0", "0.04000")],
+  laws: [law("1", "3.01", "5e-04"), law("0", "0", "0.04")],
   result: { parallel: false, n1: 1, n2: 0, fn: 80, amplitude: 0.04 },
   printed: { n1: "1", n2: "0", fn: "80", amplitude: "0.04" },
   profile: {
     status: "joined",
     breakpoints: [
-      [shown(20, "20.00"), shown(0.01, "0.01000")],
-      [shown(80, "80.00"), shown(0.04000000000000001, "0.04000")],
-      [shown(350, "350.0"), shown(0.04, "0.04000")],
+      [shown(20, "20"), shown(0.01, "0.01")],
+      [shown(80, "80"), shown(0.04000000000000001, "0.04")],
+      [shown(350, "350"), shown(0.04, "0.04")],
     ],
     grms: shown(3.5071355833500366, "3.507"),
   },
@@ -47,18 +47,18 @@ test("the examples: crossing as printed, slopes, profile, G rms, all as the prog
   const s = describe_results(srs);
   assert.equal(s.title, "Shock response spectrum (SRS)");
   assert.deepEqual(s.crossing, { frequency: "80", amplitude: "75" });
-  assert.equal(s.lines[0].db_per_octave, "6.000");
+  assert.equal(s.lines[0].db_per_octave, "6");
   assert.deepEqual(s.lines[0].points[0], { frequency: "10 Hz", amplitude: "9.44194 G" });
   assert.equal(s.grms, null);
   const p = describe_results(psd);
-  assert.equal(p.lines[0].db_per_octave, "3.010");
-  assert.equal(p.lines[0].coefficient, "5.000e-04");
+  assert.equal(p.lines[0].db_per_octave, "3.01");
+  assert.equal(p.lines[0].coefficient, "5e-04");
   assert.deepEqual(
     p.breakpoints.map((b) => [b.frequency, b.amplitude]),
     [
-      ["20.00", "0.01000"],
-      ["80.00", "0.04000"],
-      ["350.0", "0.04000"],
+      ["20", "0.01"],
+      ["80", "0.04"],
+      ["350", "0.04"],
     ],
   );
   assert.equal(p.grms, "3.507");

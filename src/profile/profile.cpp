@@ -330,14 +330,20 @@ joined_profile join_lines(log_line line1, log_line line2, profile_kind kind) {
   joined_profile result;
   result.joined.kind = kind;
   result.crossing = intersect_log_lines(line1, line2);
+  // Values that cannot stand on log axes (a value not read is 0) say so
+  // first: their NaN slopes would otherwise read as parallel lines.
+  if (!on_log_axes(line1.first) || !on_log_axes(line1.second) || !on_log_axes(line2.first) ||
+      !on_log_axes(line2.second) || line1.first.frequency == line1.second.frequency ||
+      line2.first.frequency == line2.second.frequency) {
+    result.status = join_status::off_log_axes;
+    return result;
+  }
   if (result.crossing.parallel) {
     result.status = join_status::parallel;
     return result;
   }
   spectrum_point at{result.crossing.fn, result.crossing.amplitude};
-  if (!on_log_axes(line1.first) || !on_log_axes(line1.second) || !on_log_axes(line2.first) ||
-      !on_log_axes(line2.second) || line1.first.frequency == line1.second.frequency ||
-      line2.first.frequency == line2.second.frequency || !on_log_axes(at)) {
+  if (!on_log_axes(at)) {
     result.status = join_status::off_log_axes;
     return result;
   }
