@@ -137,6 +137,7 @@ envelope_result envelope(const std::vector<profile>& inputs, envelope_side side)
     ln_grid.push_back(std::log(f));
   }
   std::vector<input_logs> logs;
+  logs.reserve(inputs.size());
   for (const profile& p : inputs) {
     logs.push_back(logs_of(p));
   }

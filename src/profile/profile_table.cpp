@@ -465,9 +465,15 @@ table_reading read_profile_table(std::string_view text, profile_kind kind) {
                : "reaches " + number_text(q.level) + " at " +
                      number_text(p.frequency * std::exp(log_ratio(q.level, p.level) / n)) +
                      " Hz, not " + number_text(q.frequency) + " Hz";
-    reading.warnings.push_back({q.line, stated + " dB/octave from " + number_text(p.frequency) +
-                                            " Hz " + meets + "; the levels imply " + implied_text +
-                                            " dB/octave and are kept"});
+    std::string warning = stated;
+    warning += " dB/octave from ";
+    warning += number_text(p.frequency);
+    warning += " Hz ";
+    warning += meets;
+    warning += "; the levels imply ";
+    warning += implied_text;
+    warning += " dB/octave and are kept";
+    reading.warnings.push_back({q.line, warning});
   }
   reading.ok = true;
   reading.resolved.kind = kind;
