@@ -142,6 +142,9 @@ envelope_result envelope(const std::vector<profile>& inputs, envelope_side side)
     logs.push_back(logs_of(p));
   }
   std::vector<std::size_t> cursor(inputs.size(), 0);
+  // Each input's level at the union frequency next_low, when it has one.
+  std::vector<std::size_t> next_low(inputs.size(), grid.size());
+  std::vector<double> y_next(inputs.size(), 0);
   std::vector<envelope_point> points;
   std::vector<piece> pieces;
   double y_left = 0;  // the envelope's log level at the end of the last interval
@@ -157,8 +160,14 @@ envelope_result envelope(const std::vector<profile>& inputs, envelope_side side)
       while (bp[cursor[i] + 1].frequency <= low) {
         ++cursor[i];
       }
-      pieces.push_back({i, cursor[i], sign * log_level(bp, logs[i], cursor[i], low, ln_grid[k]),
-                        sign * log_level(bp, logs[i], cursor[i], high, ln_grid[k + 1])});
+      // A level at a frequency of the union is the same on both segments
+      // that meet there: the last interval's upper end is this one's lower.
+      double y_low =
+          next_low[i] == k ? y_next[i] : sign * log_level(bp, logs[i], cursor[i], low, ln_grid[k]);
+      double y_high = sign * log_level(bp, logs[i], cursor[i], high, ln_grid[k + 1]);
+      next_low[i] = k + 1;
+      y_next[i] = y_high;
+      pieces.push_back({i, cursor[i], y_low, y_high});
     }
     if (pieces.empty()) {
       result.status = envelope_status::gap;
@@ -177,11 +186,7 @@ envelope_result envelope(const std::vector<profile>& inputs, envelope_side side)
       return result;
     }
     const piece& start = pieces[current];
-    const std::vector<spectrum_point>& sp = inputs[start.input].breakpoints;
-    points.push_back({{low, level_on(sp[start.segment], sp[start.segment + 1], low)},
-                      false,
-                      start.input,
-                      start.segment});
+    points.push_back({{low, NAN}, false, start.input, start.segment});
     // Walk the interval: the envelope leaves the current piece for the one
     // that crosses above it first.
     double t_now = 0;
@@ -224,11 +229,7 @@ envelope_result envelope(const std::vector<profile>& inputs, envelope_side side)
     y_left = pieces[current].y_high;
     if (k + 2 == grid.size()) {
       const piece& last = pieces[current];
-      const std::vector<spectrum_point>& lp = inputs[last.input].breakpoints;
-      points.push_back({{high, level_on(lp[last.segment], lp[last.segment + 1], high)},
-                        false,
-                        last.input,
-                        last.segment});
+      points.push_back({{high, NAN}, false, last.input, last.segment});
     }
   }
   if (points.size() < 2) {
@@ -238,19 +239,34 @@ envelope_result envelope(const std::vector<profile>& inputs, envelope_side side)
   }
   // Drop breakpoints on a straight run: where one segment of one input
   // governs on both sides, or where the slopes on both sides agree.
+  // The levels of breakpoints of the union are worked out only for those that
+  // may stay: most lie on a straight run of another input.
+  auto settle = [&inputs](envelope_point& p) {
+    if (std::isnan(p.point.amplitude)) {
+      const std::vector<spectrum_point>& bp = inputs[p.input].breakpoints;
+      p.point.amplitude = level_on(bp[p.segment], bp[p.segment + 1], p.point.frequency);
+    }
+  };
   std::vector<envelope_point> kept{points.front()};
   for (std::size_t i = 1; i + 1 < points.size(); ++i) {
-    const envelope_point& before = kept.back();
-    const envelope_point& here = points[i];
-    bool same_segment = before.input == here.input && before.segment == here.segment;
+    envelope_point& before = kept.back();
+    envelope_point& here = points[i];
+    if (before.input == here.input && before.segment == here.segment) {
+      continue;
+    }
+    settle(before);
+    settle(here);
+    settle(points[i + 1]);
     double left = segment_slope(before.point, here.point);
     double right = segment_slope(here.point, points[i + 1].point);
-    bool same_slope = std::fabs(left - right) <= 1e-12 * std::fmax(1, std::fabs(left));
-    if (!same_segment && !same_slope) {
+    if (!(std::fabs(left - right) <= 1e-12 * std::fmax(1, std::fabs(left)))) {
       kept.push_back(here);
     }
   }
   kept.push_back(points.back());
+  for (envelope_point& p : kept) {
+    settle(p);
+  }
   result.status = envelope_status::enveloped;
   result.enveloped.kind = inputs.front().kind;
   for (std::size_t i = 0; i < kept.size(); ++i) {
