@@ -558,9 +558,9 @@ TEST(profile_reference, envelope_of_two_specifications) {
 
 // ---- Band check -------------------------------------------------------------------
 
-// The qualification level above against the slope-written specification with
+// The qualification level above against the slope-written profile with
 // +-3 dB: below the lower line from 20 Hz until its steeper rise catches up,
-// inside on the plateaus, above the upper line where the specification rolls
+// inside on the plateaus, above the upper line where that profile rolls
 // off and the qualification is still flat, until its steeper roll-off brings
 // it back. Each exit ends where a segment of the checked profile crosses a
 // segment of the reference times 10^(+-3/10).

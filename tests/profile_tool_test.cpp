@@ -72,7 +72,7 @@ TEST(profile_tool, readme_example_prints_as_the_readme_shows) {
   EXPECT_EQ(run.exit_status, 0);
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(run.out, shown);
-  // The specification's own figures, worked out levels marked.
+  // The profile's own figures, worked out levels marked.
   EXPECT_NE(run.out.find(" 0.01005*\n"), std::string::npos);
   EXPECT_NE(run.out.find(" 0.007042*\n"), std::string::npos);
   EXPECT_NE(run.out.find(" 6.064 G\n"), std::string::npos);

@@ -235,6 +235,31 @@ std::vector<spectrum_point> levels_along(const profile& resolved,
 
 }  // namespace
 
+namespace {
+
+// The frequencies nth(0), nth(1), ... below last, and last, in strictly
+// rising order: each is computed from k, not by a running sum, so that the
+// error does not grow along the table, and a step below the frequencies' ulp,
+// which rounds two samples onto one, gives that frequency once.
+template <typename nth_frequency>
+std::vector<double> frequencies_to(double last, std::size_t expected, nth_frequency nth) {
+  std::vector<double> frequencies;
+  frequencies.reserve(expected);
+  for (std::size_t k = 0;; ++k) {
+    double f = nth(static_cast<double>(k));
+    if (!(f < last)) {
+      break;
+    }
+    if (frequencies.empty() || frequencies.back() < f) {
+      frequencies.push_back(f);
+    }
+  }
+  frequencies.push_back(last);
+  return frequencies;
+}
+
+}  // namespace
+
 std::optional<std::vector<spectrum_point>> sample_by_step(const profile& resolved, double step) {
   const std::vector<spectrum_point>& points = resolved.breakpoints;
   if (points.size() < 2 || !positive_normal(step)) {
@@ -246,22 +271,9 @@ std::optional<std::vector<spectrum_point>> sample_by_step(const profile& resolve
   if (!(steps < static_cast<double>(sample_limit - 1))) {
     return std::nullopt;
   }
-  // Now the count fits; each frequency is first + k step, not a running sum,
-  // so that the error does not grow along the table.
-  std::vector<double> frequencies;
-  frequencies.reserve(static_cast<std::size_t>(steps) + 2);
-  for (std::size_t k = 0;; ++k) {
-    double f = first + static_cast<double>(k) * step;
-    if (!(f < last)) {
-      break;
-    }
-    // A step below the frequencies' ulp rounds two samples onto one.
-    if (frequencies.empty() || frequencies.back() < f) {
-      frequencies.push_back(f);
-    }
-  }
-  frequencies.push_back(last);
-  return levels_along(resolved, frequencies);
+  // Now the count fits.
+  return levels_along(resolved, frequencies_to(last, static_cast<std::size_t>(steps) + 2,
+                                               [=](double k) { return first + k * step; }));
 }
 
 std::optional<std::vector<spectrum_point>> sample_per_octave(const profile& resolved,
@@ -276,19 +288,9 @@ std::optional<std::vector<spectrum_point>> sample_per_octave(const profile& reso
   if (!(octaves * per_octave < static_cast<double>(sample_limit - 1))) {
     return std::nullopt;
   }
-  std::vector<double> frequencies;
-  frequencies.reserve(static_cast<std::size_t>(octaves * per_octave) + 2);
-  for (std::size_t k = 0;; ++k) {
-    double f = first * std::exp2(static_cast<double>(k) / per_octave);
-    if (!(f < last)) {
-      break;
-    }
-    if (frequencies.empty() || frequencies.back() < f) {
-      frequencies.push_back(f);
-    }
-  }
-  frequencies.push_back(last);
-  return levels_along(resolved, frequencies);
+  return levels_along(resolved,
+                      frequencies_to(last, static_cast<std::size_t>(octaves * per_octave) + 2,
+                                     [=](double k) { return first * std::exp2(k / per_octave); }));
 }
 
 namespace {
