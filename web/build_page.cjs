@@ -45,7 +45,7 @@ const bundle = esbuild.build({
 // The wasm, with the script that unpacks and compiles it, ahead of
 // everything else.
 const wasm = esbuild.build({
-  entryPoints: [path.join(path.dirname(page_js), "program_wasm.js")],
+  entryPoints: [path.join(path.dirname(page_js), "..", "terminal", "program_wasm.js")],
   bundle: true,
   format: "iife",
   minify: true,

@@ -1,15 +1,20 @@
 // The calculator in a web page: the dialogue reads the lines typed in the
 // page's terminal, writes to that terminal, and hands the page its record
-// after every step, as one JSON object, for the chart.
+// after every step, as one JSON object, for the chart. A second instance of
+// the same wasm, whose main never runs, answers the profile workbench through
+// the exported workbench_* functions.
 #include <emscripten.h>
 #include <sys/types.h>
 
 #include <cstddef>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "dialogue.h"
 #include "page_record.h"
 #include "typed_input.h"
+#include "workbench_record.h"
 
 // The bodies of these functions are JavaScript, which clang-format would break.
 // clang-format off
@@ -30,6 +35,16 @@ EM_JS(void, write_to_page, (const char* data, int size), {
 // Hands the page the dialogue's record, as one object (see page_record.h).
 EM_JS(void, show_record, (const char* json), {
   tolvamere_page.record(JSON.parse(UTF8ToString(json)));
+});
+
+// The workbench's request text, whose size the page gives with the call, and
+// its answer, one JSON text.
+EM_JS(void, copy_workbench_text, (char* buffer), {
+  HEAPU8.set(tolvamere_workbench.text, buffer);
+});
+
+EM_JS(void, give_workbench_answer, (const char* json), {
+  tolvamere_workbench.answer = UTF8ToString(json);
 });
 
 // clang-format on
@@ -65,7 +80,64 @@ void forward_record(const dialogue_record& record, dialogue_step step, void* /*c
   show_record(page_record(record, step).c_str());
 }
 
+workbench bench;
+
+workbench_units units_of(int imperial, double sigma) { return {imperial != 0, sigma}; }
+
 }  // namespace
+
+// The workbench's calls from the page (see workbench_record.h); each leaves
+// its answer with the page.
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE void workbench_read(int slot, int srs, int text_size, int imperial,
+                                         double sigma) {
+  std::string text(static_cast<std::size_t>(text_size), '\0');
+  copy_workbench_text(text.data());
+  give_workbench_answer(read_workbench_profile(bench, static_cast<std::size_t>(slot), text,
+                                               srs != 0 ? tolvamere::profile_kind::srs
+                                                        : tolvamere::profile_kind::psd,
+                                               units_of(imperial, sigma))
+                            .c_str());
+}
+
+EMSCRIPTEN_KEEPALIVE void workbench_keep(int count) {
+  keep_workbench_profiles(bench, static_cast<std::size_t>(count));
+}
+
+// The slots to envelope are the set bits of `slots`.
+EMSCRIPTEN_KEEPALIVE void workbench_envelope_of(unsigned slots, int minimum, int imperial,
+                                                double sigma) {
+  std::vector<std::size_t> chosen;
+  for (std::size_t slot = 0; slot < 32; ++slot) {
+    if ((slots >> slot & 1U) != 0) {
+      chosen.push_back(slot);
+    }
+  }
+  give_workbench_answer(workbench_envelope(bench, chosen,
+                                           minimum != 0 ? tolvamere::envelope_side::minimum
+                                                        : tolvamere::envelope_side::maximum,
+                                           units_of(imperial, sigma))
+                            .c_str());
+}
+
+EMSCRIPTEN_KEEPALIVE void workbench_tolerance_of(int reference, int checked, double above_db,
+                                                 double below_db) {
+  give_workbench_answer(workbench_tolerance(bench, static_cast<std::size_t>(reference),
+                                            static_cast<std::size_t>(checked), above_db, below_db)
+                            .c_str());
+}
+
+EMSCRIPTEN_KEEPALIVE void workbench_scale(int slot, int to_grms, double value) {
+  give_workbench_answer(
+      workbench_scaled(bench, static_cast<std::size_t>(slot), to_grms != 0, value).c_str());
+}
+
+EMSCRIPTEN_KEEPALIVE void workbench_sample(int slot, double step) {
+  give_workbench_answer(workbench_dense(bench, static_cast<std::size_t>(slot), step).c_str());
+}
+
+}  // extern "C"
 
 int main() {
   static typed_text typed{};

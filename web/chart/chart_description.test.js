@@ -4,7 +4,7 @@ import assert from "node:assert/strict";
 import test from "node:test";
 
 import { describe_chart } from "./chart_description.js";
-import { make_record, shown } from "./test_record.js";
+import { make_record, shown } from "../tests/test_record.js";
 
 // A record as the program writes it, from make_record. values: up to eight
 // numbers in typed order (f1, a1, f2, a2, f3, a3, f4, a4); those given were

@@ -7,14 +7,16 @@
 
 import { Terminal } from "@xterm/xterm";
 
-import { mount_chart } from "./chart_panel.js";
-import { input_causes, render_causes } from "./input_causes.js";
-import { line_discipline } from "./line_discipline.js";
-import { connect_program } from "./program_link.js";
-import { mount_results } from "./results_panel.js";
-import { describe_results } from "./results_table.js";
-import { fit_to_element, font_size_for } from "./terminal_fit.js";
-import { text_input } from "./text_input.js";
+import { mount_chart } from "../chart/chart_panel.js";
+import { input_causes, render_causes } from "../results/input_causes.js";
+import { line_discipline } from "../terminal/line_discipline.js";
+import { connect_program } from "../terminal/program_link.js";
+import { mount_results } from "../results/results_panel.js";
+import { describe_results } from "../results/results_table.js";
+import { fit_to_element, font_size_for } from "../terminal/terminal_fit.js";
+import { text_input } from "../terminal/text_input.js";
+import { start_engine } from "../workbench/workbench_engine.js";
+import { mount_workbench } from "../workbench/workbench_panel.js";
 
 const screen_element = document.getElementById("terminal");
 const status_element = document.getElementById("status");
@@ -50,7 +52,21 @@ let mode = "line";
 let pasting = false;
 let exit_status = null;
 const chart = mount_chart(document.getElementById("chart"));
-const results = mount_results(document.getElementById("results"));
+// The workbench is built once the first prompt is on screen: it never delays
+// the terminal.
+let workbench = null;
+const results = mount_results(document.getElementById("results"), {
+  open_as_profile(record) {
+    const srs = record.kind.srs;
+    const rows = record.profile.breakpoints.map((b) => [b.frequency.exact, b.amplitude.exact, ""]);
+    return workbench?.add_profile("Two-line profile", srs ? "srs" : "psd", rows) ?? false;
+  },
+});
+function start_workbench() {
+  if (workbench !== null) return;
+  workbench = mount_workbench(document.getElementById("workbench"), start_engine());
+  globalThis.tolvamere_test.workbench = workbench;
+}
 
 // Every byte handed to the program, in order: where a read stopped is counted
 // in these bytes.
@@ -86,7 +102,7 @@ const program = connect_program({
     for (let i = 0; i < bytes.length; i += 8192) {
       transcript += String.fromCharCode(...bytes.subarray(i, i + 8192));
     }
-    term.write(bytes);
+    term.write(bytes, () => setTimeout(start_workbench, 0));
   },
   record(record) {
     last_record = record;

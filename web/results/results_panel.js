@@ -3,7 +3,7 @@
 // two lines the table says there is no result; the causes are listed above
 // the chart.
 
-import { download } from "./download.js";
+import { download } from "../wiring/download.js";
 import { table_csv, table_text } from "./results_table.js";
 
 function cell(document, tag, text, attributes = {}) {
@@ -58,7 +58,10 @@ export function render_results(table, description) {
   table.append(body);
 }
 
-export function mount_results(container) {
+// mount_results(container, { open_as_profile(record) }) builds the panel;
+// after a joined result its "Open as a profile" button hands the record's
+// profile to open_as_profile.
+export function mount_results(container, { open_as_profile } = {}) {
   const document = container.ownerDocument;
   const heading = cell(document, "h2", "Results");
   const table = document.createElement("table");
@@ -74,12 +77,24 @@ export function mount_results(container) {
     type: "button",
     class: "tolvamere-chart-save",
   });
+  const open = cell(document, "button", "Open as a profile", {
+    type: "button",
+    class: "tolvamere-chart-save",
+  });
   const said = cell(document, "span", "", { role: "status" });
-  actions.append(copy, save_csv, said);
+  actions.append(copy, save_csv, open, said);
   container.append(heading, table, actions);
   container.hidden = true;
 
   let description = null;
+  let joined = null;
+  open.addEventListener("click", () => {
+    if (joined && open_as_profile) {
+      said.textContent = open_as_profile(joined)
+        ? "Opened in the profile workbench."
+        : "The workbench is full; remove a profile first.";
+    }
+  });
   copy.addEventListener("click", async () => {
     if (!description) return;
     try {
@@ -110,6 +125,8 @@ export function mount_results(container) {
         line.every((point) => point.frequency.read && point.amplitude.read),
       );
       actions.hidden = description === null || record.step !== "outcome" || !a_line;
+      joined = record.profile?.status === "joined" ? record : null;
+      open.hidden = joined === null || !open_as_profile;
     },
   };
 }

@@ -4,7 +4,7 @@
 
 import { describe_chart } from "./chart_description.js";
 import { draw_chart, standalone_svg } from "./chart_svg.js";
-import { download } from "./download.js";
+import { download, download_png } from "../wiring/download.js";
 import { report_svg } from "./report_svg.js";
 
 // Below this width the narrow drawing keeps its text at about its nominal size.
@@ -57,25 +57,8 @@ export function mount_chart(container) {
   // The PNG at twice the pixels the chart takes on this screen.
   save_png.addEventListener("click", () => {
     if (svg === null) return;
-    const text = saved_svg();
-    const [, width, height] = /viewBox="0 0 (\d+) (\d+)"/.exec(text).map(Number);
-    const view = document.defaultView;
-    const drawn = figure.firstElementChild?.getBoundingClientRect().width || width;
-    const scale = (2 * drawn * (view.devicePixelRatio || 1)) / width;
-    const url = URL.createObjectURL(new Blob([text], { type: "image/svg+xml" }));
-    const image = new view.Image();
-    image.onload = () => {
-      const canvas = document.createElement("canvas");
-      canvas.width = Math.round(width * scale);
-      canvas.height = Math.round(height * scale);
-      const context = canvas.getContext("2d");
-      context.fillStyle = "#ffffff";
-      context.fillRect(0, 0, canvas.width, canvas.height);
-      context.drawImage(image, 0, 0, canvas.width, canvas.height);
-      URL.revokeObjectURL(url);
-      canvas.toBlob((png) => download(document, "tolvamere-chart.png", png), "image/png");
-    };
-    image.src = url;
+    const drawn = figure.firstElementChild?.getBoundingClientRect().width;
+    download_png(document, saved_svg(), drawn, "tolvamere-chart.png");
   });
 
   // The page's layout moves the chart beside or below the terminal.

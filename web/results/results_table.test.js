@@ -5,7 +5,7 @@ import assert from "node:assert/strict";
 import test from "node:test";
 
 import { describe_results, table_csv, table_text } from "./results_table.js";
-import { make_record, shown } from "./test_record.js";
+import { make_record, shown } from "../tests/test_record.js";
 
 const law = (n, db_per_octave, coefficient) => ({ n, db_per_octave, coefficient });
 

@@ -7,7 +7,7 @@ import test from "node:test";
 import { describe_chart } from "./chart_description.js";
 import { draw_chart, standalone_svg } from "./chart_svg.js";
 import { log_ticks, tick_label } from "./log_axes.js";
-import { make_record, shown } from "./test_record.js";
+import { make_record, shown } from "../tests/test_record.js";
 
 // ---- a strict little XML reader: elements, attributes, text, the five entities and numeric
 // references; throws on anything not well-formed.

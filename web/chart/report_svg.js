@@ -67,8 +67,18 @@ export function wrap_text(text, room, width_of_char = char_width) {
 // figure with the same width and a header above the chart, whose rows wrap
 // to that width: the header grows rather than lose text.
 export function report_svg(chart_svg, description) {
-  const [, width, height] = /viewBox="0 0 (\d+) (\d+)"/.exec(chart_svg).map(Number);
   const { title, lines, outcome } = report_lines(description);
+  return report_figure(chart_svg, {
+    title,
+    lines: lines.map(({ line, text }) => ({ style: line_style[line], text })),
+    outcome,
+  });
+}
+
+// The same for any header: { title, lines: [{ style (the attributes of its
+// legend swatch), text }], outcome }.
+export function report_figure(chart_svg, { title, lines, outcome }) {
+  const [, width, height] = /viewBox="0 0 (\d+) (\d+)"/.exec(chart_svg).map(Number);
   const row = 17;
   const margin = 12;
   const parts = [];
@@ -80,11 +90,9 @@ export function report_svg(chart_svg, description) {
     y += 20;
   }
   y -= 4;
-  for (const { line, text } of lines) {
+  for (const { style, text } of lines) {
     const rows = wrap_text(text, width - 40 - margin);
-    parts.push(
-      `<line x1="${margin}" x2="34" y1="${y + 6}" y2="${y + 6}" stroke-width="2" ${line_style[line]}/>`,
-    );
+    parts.push(`<line x1="${margin}" x2="34" y1="${y + 6}" y2="${y + 6}" stroke-width="2" ${style}/>`);
     for (const part of rows) {
       parts.push(
         `<text x="40" y="${y + 10}" font-size="12" class="legend">${escape_xml(part)}</text>`,

@@ -4,7 +4,7 @@ import assert from "node:assert/strict";
 import { test } from "node:test";
 
 import { causes_heading, input_causes, text_at } from "./input_causes.js";
-import { make_record } from "./test_record.js";
+import { make_record } from "../tests/test_record.js";
 
 const bytes = (text) => new TextEncoder().encode(text);
 

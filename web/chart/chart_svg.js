@@ -29,8 +29,8 @@ const note_left = 10;
 const char_width = 6.4;
 const bold_char_width = 7;
 
-const font = 'system-ui, -apple-system, "Segoe UI", Roboto, "Helvetica Neue", Arial, sans-serif';
-const colours = {
+export const font = 'system-ui, -apple-system, "Segoe UI", Roboto, "Helvetica Neue", Arial, sans-serif';
+export const colours = {
   background: "#ffffff",
   frame: "#8a8a8a",
   major: "#d4d4d4",
@@ -48,9 +48,9 @@ const colours = {
 const line2_dash = "7 4";
 
 // A coordinate in the SVG: two decimals are far finer than a pixel.
-const at = (v) => String(Math.round(v * 100) / 100);
+export const at = (v) => String(Math.round(v * 100) / 100);
 
-function escape_xml(text) {
+export function escape_xml(text) {
   return String(text)
     .replace(/&/g, "&amp;")
     .replace(/</g, "&lt;")
@@ -58,7 +58,7 @@ function escape_xml(text) {
     .replace(/"/g, "&quot;");
 }
 
-function element(name, attributes, content) {
+export function element(name, attributes, content) {
   let text = `<${name}`;
   for (const [key, value] of Object.entries(attributes)) {
     if (value !== undefined && value !== null) text += ` ${key}="${escape_xml(value)}"`;
@@ -66,7 +66,7 @@ function element(name, attributes, content) {
   return content === undefined ? `${text}/>` : `${text}>${content}</${name}>`;
 }
 
-const title = (text) => element("title", {}, escape_xml(text));
+export const title = (text) => element("title", {}, escape_xml(text));
 
 // Splits a note into rows that fit the width.
 function wrap(text, room) {
@@ -177,7 +177,7 @@ function lay_out(chart, narrow) {
 
 // Grid lines (minor first, so that the decade lines lie on top), frame and
 // tick labels.
-function draw_grid(chart, frame) {
+export function draw_grid(chart, frame) {
   const axes = [
     { name: "x", ticks: log_ticks(chart.x_range, frame.plot_width, "x") },
     { name: "y", ticks: log_ticks(chart.y_range, frame.plot_height, "y") },

@@ -1,0 +1,115 @@
+// What the workbench's chart shows, as a pure function of the C++ answers:
+// every profile of the chart's kind in its own style, the envelope
+// emphasised with its crossings marked, the tolerance lines dashed, and the
+// ranges where the checked profile leaves them. No drawing here.
+
+import { axis_range } from "../chart/log_axes.js";
+
+// A colour and a dash pattern per profile: the patterns alone tell the
+// profiles apart in greyscale or for a colour-blind reader.
+export const profile_styles = [
+  { colour: "#1f5f9e", dash: null },
+  { colour: "#c0620e", dash: "8 4" },
+  { colour: "#2e7d32", dash: "2 3" },
+  { colour: "#8e24aa", dash: "10 3 2 3" },
+  { colour: "#b71c1c", dash: "14 4" },
+  { colour: "#00727d", dash: "4 2" },
+  { colour: "#5d4037", dash: "1 5" },
+  { colour: "#37474f", dash: "10 3 2 3 2 3" },
+  { colour: "#ad1457", dash: "6 2 1 2" },
+  { colour: "#5f6a00", dash: "3 7" },
+  { colour: "#283593", dash: "14 3 3 3" },
+  { colour: "#6a1b9a", dash: "8 2 2 2 2 2" },
+];
+export const envelope_style = { colour: "#111111", dash: null, width: 4 };
+export const tolerance_style = { colour: "#555555", dash: "5 3", width: 1.5 };
+
+const log_point = (p) => [Math.log10(p.frequency.value), Math.log10(p.level.value)];
+
+// Takes {
+//   kind: "psd" | "srs",
+//   profiles: [{ index, name, answer }] (answer: the C++ reading),
+//   envelope: null | { side, answer },
+//   tolerance: null | { name, above, below, answer },
+// }; returns the chart: { kind, unit, x_range, y_range, series: [{ role,
+// name, points: [[log f, log a]], colour, dash, width }], crossings: [{ x, y,
+// text }], exits: [{ from, to, side, text }], notes: [text] }, or null when
+// nothing can be drawn.
+export function describe_profile_chart({ kind, profiles, envelope, tolerance }) {
+  const series = [];
+  const notes = [];
+  const other_kind = profiles.filter((p) => p.kind !== kind && p.answer?.ok).length;
+  for (const p of profiles) {
+    if (p.kind !== kind || !p.answer?.ok) continue;
+    series.push({
+      role: "profile",
+      name: p.name,
+      points: p.answer.rows.map(log_point),
+      ...profile_styles[p.index % profile_styles.length],
+      width: 2,
+    });
+  }
+  if (other_kind > 0) {
+    notes.push(
+      `${other_kind} ${kind === "psd" ? "SRS" : "PSD"} profile${other_kind > 1 ? "s" : ""} not drawn on these axes.`,
+    );
+  }
+  const crossings = [];
+  if (envelope?.answer?.ok) {
+    series.push({
+      role: "envelope",
+      name: `Envelope (${envelope.side === "min" ? "minimum" : "maximum"})`,
+      points: envelope.answer.breakpoints.map(log_point),
+      ...envelope_style,
+    });
+    for (const b of envelope.answer.breakpoints.filter((b) => b.crossing)) {
+      const [x, y] = log_point(b);
+      crossings.push({ x, y, text: `Crossing: ${b.frequency.text} Hz, ${b.level.text}` });
+    }
+  }
+  const exits = [];
+  if (tolerance?.answer?.ok) {
+    for (const [side, sign, db] of [
+      ["upper", "+", tolerance.above],
+      ["lower", "\u2212", tolerance.below],
+    ]) {
+      series.push({
+        role: "tolerance",
+        name: `${tolerance.name} ${sign}${db} dB`,
+        points: tolerance.answer[side].map(log_point),
+        ...tolerance_style,
+      });
+    }
+    for (const exit of tolerance.answer.check?.exits ?? []) {
+      exits.push({
+        from: Math.log10(exit.from.value),
+        to: Math.log10(exit.to.value),
+        side: exit.side,
+        text: `${exit.side === "above" ? "Above" : "Below"} the lines from ${exit.from.text} to ${exit.to.text} Hz`,
+      });
+    }
+  }
+  if (series.length === 0) return null;
+  // The extremes by a loop: a profile read from a file may have more points
+  // than a call takes arguments.
+  const low = [Infinity, Infinity];
+  const high = [-Infinity, -Infinity];
+  for (const s of series) {
+    for (const point of s.points) {
+      for (const axis of [0, 1]) {
+        low[axis] = Math.min(low[axis], point[axis]);
+        high[axis] = Math.max(high[axis], point[axis]);
+      }
+    }
+  }
+  return {
+    kind,
+    unit: kind === "srs" ? "G" : "G²/Hz",
+    x_range: axis_range([low[0], high[0]]),
+    y_range: axis_range([low[1], high[1]]),
+    series,
+    crossings,
+    exits,
+    notes,
+  };
+}

@@ -1,0 +1,177 @@
+// Draws the workbench's chart (profile_chart.js) as an SVG text: the log
+// grid of the calculator's chart, the ranges where a checked profile leaves
+// its tolerance lines shaded, every series as one path, the envelope's
+// crossings ringed, and a legend below the axes that wraps rather than clips.
+// Pure: data in, text out.
+//
+// Hooks for tests: paths carry class series and data-role, data-name; rings
+// are circle.envelope-crossing; shaded ranges rect.exit with data-side.
+
+import { at, colours, draw_grid, element, escape_xml, font, title } from "../chart/chart_svg.js";
+
+const wide_width = 560;
+const narrow_width = 340;
+const plot_left = 64;
+const plot_right = 18;
+const plot_top = 12;
+const plot_height = 280;
+const axis_room = 44;
+const legend_row = 18;
+const legend_swatch = 30;
+// One character of 12-unit text, on the safe side.
+const char_width = 7;
+
+// The legend's entries placed in rows across `width`.
+function lay_out_legend(entries, width) {
+  const placed = [];
+  let x = plot_left;
+  let row = 0;
+  for (const entry of entries) {
+    const room = legend_swatch + 8 + entry.name.length * char_width + 16;
+    if (x > plot_left && x + room > width - 8) {
+      row += 1;
+      x = plot_left;
+    }
+    placed.push({ ...entry, x, row });
+    x += room;
+  }
+  return { placed, rows: entries.length ? row + 1 : 0 };
+}
+
+// profile_chart_svg(chart, { narrow }) -> the SVG text.
+export function profile_chart_svg(chart, { narrow = false } = {}) {
+  const width = narrow ? narrow_width : wide_width;
+  const notes = chart.notes;
+  const top = plot_top + notes.length * 16;
+  const frame = {
+    left: plot_left,
+    top,
+    plot_width: width - plot_left - plot_right,
+    plot_height,
+  };
+  const { x_range, y_range } = chart;
+  frame.px = (x) => frame.left + (frame.plot_width * (x - x_range.min)) / (x_range.max - x_range.min);
+  frame.py = (y) => frame.top + (frame.plot_height * (y_range.max - y)) / (y_range.max - y_range.min);
+  const legend = lay_out_legend(chart.series, width);
+  const legend_top = top + plot_height + axis_room;
+  const height = legend_top + legend.rows * legend_row + 8;
+
+  const parts = [element("rect", { x: 0, y: 0, width, height, fill: colours.background })];
+  parts.push(draw_grid(chart, frame));
+  for (const exit of chart.exits) {
+    const x1 = frame.px(Math.max(exit.from, x_range.min));
+    const x2 = frame.px(Math.min(exit.to, x_range.max));
+    parts.push(
+      element(
+        "rect",
+        {
+          class: "exit",
+          "data-side": exit.side,
+          x: at(x1),
+          y: frame.top,
+          width: at(Math.max(x2 - x1, 1)),
+          height: frame.plot_height,
+          fill: exit.side === "above" ? "#c62828" : "#1565c0",
+          "fill-opacity": 0.14,
+        },
+        title(exit.text),
+      ),
+    );
+  }
+  for (const s of chart.series) {
+    const d = s.points
+      .map(([x, y], i) => `${i === 0 ? "M" : "L"}${at(frame.px(x))} ${at(frame.py(y))}`)
+      .join("");
+    parts.push(
+      element(
+        "path",
+        {
+          class: "series",
+          "data-role": s.role,
+          "data-name": s.name,
+          d,
+          fill: "none",
+          stroke: s.colour,
+          "stroke-width": s.width,
+          "stroke-dasharray": s.dash,
+          "stroke-opacity": s.role === "envelope" ? 0.55 : null,
+          "stroke-linejoin": "round",
+        },
+        title(s.name),
+      ),
+    );
+  }
+  for (const c of chart.crossings) {
+    parts.push(
+      element(
+        "circle",
+        {
+          class: "envelope-crossing",
+          cx: at(frame.px(c.x)),
+          cy: at(frame.py(c.y)),
+          r: 5,
+          fill: "#ffffff",
+          stroke: "#111111",
+          "stroke-width": 2,
+        },
+        title(c.text),
+      ),
+    );
+  }
+  const words = [
+    element(
+      "text",
+      {
+        x: at(frame.left + frame.plot_width / 2),
+        y: top + plot_height + 34,
+        "text-anchor": "middle",
+      },
+      "Frequency (Hz)",
+    ),
+    element(
+      "text",
+      {
+        x: 14,
+        y: at(top + plot_height / 2),
+        "text-anchor": "middle",
+        transform: `rotate(-90 14 ${at(top + plot_height / 2)})`,
+      },
+      escape_xml(chart.kind === "srs" ? "SRS (G)" : "PSD (G²/Hz)"),
+    ),
+  ];
+  notes.forEach((note, i) => {
+    words.push(element("text", { class: "note", x: 10, y: plot_top + 12 * (i + 1) }, escape_xml(note)));
+  });
+  for (const entry of legend.placed) {
+    const y = legend_top + entry.row * legend_row + 8;
+    words.push(
+      element("line", {
+        x1: entry.x,
+        x2: entry.x + legend_swatch,
+        y1: y - 4,
+        y2: y - 4,
+        stroke: entry.colour,
+        "stroke-width": Math.min(entry.width, 3),
+        "stroke-dasharray": entry.dash,
+      }),
+      element("text", { class: "legend", x: entry.x + legend_swatch + 6, y }, escape_xml(entry.name)),
+    );
+  }
+  parts.push(element("g", { "font-size": 12, fill: colours.title }, words.join("")));
+  const names = chart.series.map((s) => s.name).join(", ");
+  return element(
+    "svg",
+    {
+      xmlns: "http://www.w3.org/2000/svg",
+      class: "tolvamere-chart-svg",
+      viewBox: `0 0 ${width} ${height}`,
+      width: "100%",
+      role: "img",
+      "aria-label": `Profiles on log-log axes: ${names}.${chart.crossings.length ? ` ${chart.crossings.length} envelope crossing${chart.crossings.length > 1 ? "s" : ""}.` : ""}`,
+      "font-family": font,
+      "data-log-x-min": x_range.min,
+      "data-log-x-max": x_range.max,
+    },
+    parts.join(""),
+  );
+}

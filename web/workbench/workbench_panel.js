@@ -1,0 +1,978 @@
+// The profile workbench in the page: a breakpoint table per profile (typed,
+// pasted, opened from a file or dropped), its messages by row, results for
+// every profile, an envelope, tolerance lines with a check, scaling, the
+// chart with its legend, saved files, and the state kept in the URL
+// fragment. Every number shown comes from the C++ (workbench_engine.js); the
+// pure parts are workbench_state.js and profile_chart.js.
+
+import { standalone_svg } from "../chart/chart_svg.js";
+import { report_figure } from "../chart/report_svg.js";
+import { download, download_png } from "../wiring/download.js";
+import { describe_profile_chart, envelope_style, profile_styles } from "./profile_chart.js";
+import { profile_chart_svg } from "./profile_chart_svg.js";
+import {
+  decode_fragment,
+  empty_row,
+  empty_state,
+  encode_fragment,
+  fill_rows,
+  new_profile,
+  profile_file,
+  profile_limit,
+  split_block,
+  table_text,
+} from "./workbench_state.js";
+
+const column_names = ["frequency (Hz)", "level", "slope (dB/octave)"];
+const narrow_below = 500;
+
+// Builds an element: h("button", { type: "button" }, "Add row").
+function builder(document) {
+  return (tag, attributes = {}, ...children) => {
+    const made = document.createElement(tag);
+    for (const [name, value] of Object.entries(attributes)) {
+      if (value === null || value === undefined || value === false) continue;
+      if (name.startsWith("on")) made.addEventListener(name.slice(2), value);
+      else made.setAttribute(name, value === true ? "" : value);
+    }
+    made.append(...children);
+    return made;
+  };
+}
+
+const level_unit = (kind) => (kind === "srs" ? "G" : "G²/Hz");
+
+// mount_workbench(container, engine_promise) -> { add_profile(name, kind,
+// rows), ready } builds the workbench in `container`; it works once the
+// engine has started.
+export function mount_workbench(container, engine_promise) {
+  const document = container.ownerDocument;
+  const view = document.defaultView;
+  const h = builder(document);
+
+  let state = empty_state();
+  let engine = null;
+  let answers = [];
+  let envelope_answer = null;
+  let tolerance_answer = null;
+  let narrow = null;
+  let svg = null;
+
+  // ---- The page's parts ---------------------------------------------------
+  const link_message = h("p", { id: "wb-link-message", class: "wb-alert", role: "alert" });
+  link_message.hidden = true;
+  const picker = h("select", { id: "wb-pick", onchange: () => choose(Number(picker.value)) });
+  const name_input = h("input", {
+    id: "wb-name",
+    type: "text",
+    maxlength: "80",
+    autocomplete: "off",
+    oninput: () => {
+      current().name = name_input.value;
+      refresh_names();
+      changed();
+    },
+  });
+  const kind_select = h(
+    "select",
+    {
+      id: "wb-kind",
+      onchange: () => {
+        current().kind = kind_select.value;
+        recompute_all();
+      },
+    },
+    h("option", { value: "psd" }, "PSD (G²/Hz)"),
+    h("option", { value: "srs" }, "SRS (G)"),
+  );
+  const new_button = h("button", { type: "button", onclick: () => add_profile() }, "New profile");
+  const remove_profile_button = h(
+    "button",
+    { type: "button", onclick: () => remove_profile() },
+    "Remove profile",
+  );
+
+  const file_input = h("input", {
+    type: "file",
+    accept: ".csv,.txt,.tsv,text/csv,text/plain",
+    class: "visually-hidden",
+    tabindex: "-1",
+    "aria-hidden": "true",
+    onchange: () => {
+      if (file_input.files[0]) open_file(file_input.files[0]);
+      file_input.value = "";
+    },
+  });
+  const worked_note = h(
+    "p",
+    { id: "wb-worked-note", class: "wb-note" },
+    "Values in blue italics are worked out from the slopes; n and dB/octave are those of the segment ending at the row.",
+  );
+  const table_caption = h("caption", {});
+  const body = h("tbody", {});
+  const table = h(
+    "table",
+    { id: "wb-table", class: "wb-table" },
+    table_caption,
+    h(
+      "thead",
+      {},
+      h(
+        "tr",
+        {},
+        h("th", { scope: "col" }, "Row"),
+        h("th", { scope: "col" }, "Frequency (Hz)"),
+        h("th", { scope: "col", id: "wb-level-heading" }, "Level"),
+        h("th", { scope: "col" }, "Slope (dB/octave)"),
+        h("th", { scope: "col" }, "n"),
+        h("th", { scope: "col" }, "dB/octave"),
+        h("th", { scope: "col" }, h("span", { class: "visually-hidden" }, "Remove")),
+      ),
+    ),
+    body,
+  );
+  const table_message = h("p", { id: "wb-table-message", class: "wb-alert", role: "status" });
+  const drop_zone = h(
+    "div",
+    { class: "wb-table-wrap", id: "wb-drop" },
+    table,
+    h("p", { class: "wb-note" }, "Paste a block of rows into any cell, or drop a file here."),
+  );
+
+  const units_select = h(
+    "select",
+    {
+      id: "wb-units",
+      onchange: () => {
+        state.units = units_select.value;
+        recompute_all();
+      },
+    },
+    h("option", { value: "metric" }, "Metric (mm/s, mm)"),
+    h("option", { value: "imperial" }, "Imperial (in/s, in)"),
+  );
+  const sigma_input = h("input", {
+    id: "wb-sigma",
+    type: "text",
+    inputmode: "decimal",
+    size: "4",
+    oninput: () => {
+      state.sigma = sigma_input.value;
+      recompute_all();
+    },
+  });
+  const results_body = h("tbody", {});
+  const results_table = h(
+    "table",
+    { id: "wb-results", class: "wb-results" },
+    h("caption", {}, "Results of each profile"),
+    h(
+      "thead",
+      {},
+      h(
+        "tr",
+        {},
+        h("th", { scope: "col" }, "Profile"),
+        h("th", { scope: "col" }, "G rms"),
+        h("th", { scope: "col" }, "Velocity rms"),
+        h("th", { scope: "col" }, "Displacement rms"),
+        h("th", { scope: "col", id: "wb-pp-heading" }, "Peak-to-peak"),
+      ),
+    ),
+    results_body,
+  );
+  const announcer = h("p", { id: "wb-announce", class: "visually-hidden", "aria-live": "polite" });
+
+  const envelope_members = h("div", { class: "wb-members" });
+  const envelope_side = h(
+    "select",
+    {
+      id: "wb-envelope-side",
+      onchange: () => {
+        state.envelope.side = envelope_side.value;
+        recompute_shared();
+      },
+    },
+    h("option", { value: "max" }, "Maximum"),
+    h("option", { value: "min" }, "Minimum"),
+  );
+  const envelope_output = h("div", { id: "wb-envelope", class: "wb-output" });
+  const envelope_add = h(
+    "button",
+    { type: "button", onclick: () => envelope_as_profile() },
+    "Add envelope as a profile",
+  );
+  const envelope_save = h(
+    "button",
+    { type: "button", onclick: () => save_envelope() },
+    "Save envelope CSV",
+  );
+
+  const reference_select = h("select", {
+    id: "wb-reference",
+    onchange: () => {
+      state.tolerance.reference = Number(reference_select.value);
+      recompute_shared();
+    },
+  });
+  const checked_select = h("select", {
+    id: "wb-checked",
+    onchange: () => {
+      state.tolerance.checked = Number(checked_select.value);
+      recompute_shared();
+    },
+  });
+  const db_input = (id, key) => {
+    const input = h("input", {
+      id,
+      type: "text",
+      inputmode: "decimal",
+      size: "4",
+      oninput: () => {
+        state.tolerance[key] = input.value;
+        recompute_shared();
+      },
+    });
+    return input;
+  };
+  const above_input = db_input("wb-above", "above");
+  const below_input = db_input("wb-below", "below");
+  const tolerance_output = h("div", { id: "wb-tolerance", class: "wb-output" });
+
+  const scale_mode = h(
+    "select",
+    { id: "wb-scale-mode" },
+    h("option", { value: "db" }, "by dB"),
+    h("option", { value: "grms" }, "to G rms"),
+  );
+  const scale_value = h("input", { id: "wb-scale-value", type: "text", inputmode: "decimal", size: "6" });
+  const dense_step = h("input", {
+    id: "wb-dense-step",
+    type: "text",
+    inputmode: "decimal",
+    size: "6",
+    value: "1",
+  });
+  const tools_message = h("p", { id: "wb-tools-message", class: "wb-alert", role: "status" });
+
+  const figure = h("div", { class: "wb-figure" });
+  const save_svg = h("button", { type: "button", onclick: () => save_chart("svg") }, "Save chart as SVG");
+  const save_png = h("button", { type: "button", onclick: () => save_chart("png") }, "Save chart as PNG");
+
+  const label = (text, control) => h("label", { for: control.id }, text);
+  container.append(
+    h("h2", { id: "wb-heading" }, "Profile workbench"),
+    link_message,
+    h(
+      "div",
+      { class: "wb-columns" },
+      h(
+        "div",
+        { class: "wb-editor" },
+        h(
+          "div",
+          { class: "wb-row" },
+          label("Profile", picker),
+          picker,
+          new_button,
+          remove_profile_button,
+        ),
+        h(
+          "div",
+          { class: "wb-row" },
+          label("Name", name_input),
+          name_input,
+          label("Levels", kind_select),
+          kind_select,
+        ),
+        worked_note,
+        drop_zone,
+        table_message,
+        h(
+          "div",
+          { class: "wb-row" },
+          h("button", { type: "button", onclick: () => add_row() }, "Add row"),
+          h("button", { type: "button", onclick: () => file_input.click() }, "Open file…"),
+          file_input,
+          h("button", { type: "button", onclick: () => save_profile() }, "Save CSV"),
+        ),
+        h(
+          "div",
+          { class: "wb-row" },
+          label("Scale", scale_mode),
+          scale_mode,
+          label("Amount (dB or G rms)", scale_value),
+          scale_value,
+          h("button", { type: "button", onclick: () => scale_profile() }, "Scale as a new profile"),
+        ),
+        h(
+          "div",
+          { class: "wb-row" },
+          label("Dense table step (Hz)", dense_step),
+          dense_step,
+          h("button", { type: "button", onclick: () => save_dense() }, "Save dense table"),
+        ),
+        tools_message,
+      ),
+      h(
+        "div",
+        { class: "wb-figures" },
+        h("figure", { id: "wb-chart", class: "wb-chart" }, figure, h("div", { class: "wb-row" }, save_svg, save_png)),
+        h(
+          "div",
+          { class: "wb-row" },
+          label("Units", units_select),
+          units_select,
+          label("Peak-to-peak σ multiple", sigma_input),
+          sigma_input,
+        ),
+        results_table,
+        announcer,
+        h(
+          "fieldset",
+          { class: "wb-fieldset" },
+          h("legend", {}, "Envelope"),
+          envelope_members,
+          h("div", { class: "wb-row" }, label("Side", envelope_side), envelope_side, envelope_add, envelope_save),
+          envelope_output,
+        ),
+        h(
+          "fieldset",
+          { class: "wb-fieldset" },
+          h("legend", {}, "Tolerance lines and check"),
+          h(
+            "div",
+            { class: "wb-row" },
+            label("Around", reference_select),
+            reference_select,
+            label("+ dB", above_input),
+            above_input,
+            label("− dB", below_input),
+            below_input,
+          ),
+          h("div", { class: "wb-row" }, label("Check", checked_select), checked_select),
+          tolerance_output,
+        ),
+      ),
+    ),
+  );
+
+  // ---- State to the page -------------------------------------------------
+  const current = () => state.profiles[state.chosen];
+  const units = () => {
+    const sigma = Number(state.sigma);
+    return { imperial: state.units === "imperial", sigma: sigma > 0 && Number.isFinite(sigma) ? sigma : NaN };
+  };
+  const profile_label = (i) => `${i + 1}. ${state.profiles[i].name || "(no name)"}`;
+
+  function option_list(select, with_none, selected) {
+    const options = with_none ? [h("option", { value: "-1" }, "None")] : [];
+    state.profiles.forEach((_, i) => options.push(h("option", { value: String(i) }, profile_label(i))));
+    select.replaceChildren(...options);
+    select.value = String(selected);
+  }
+
+  function refresh_names() {
+    option_list(picker, false, state.chosen);
+    option_list(reference_select, true, state.tolerance.reference);
+    option_list(checked_select, true, state.tolerance.checked);
+    envelope_members.replaceChildren(
+      ...state.profiles.map((_, i) => {
+        const box = h("input", {
+          type: "checkbox",
+          id: `wb-member-${i}`,
+          checked: state.envelope.members.includes(i),
+          onchange: () => {
+            const members = new Set(state.envelope.members);
+            if (box.checked) members.add(i);
+            else members.delete(i);
+            state.envelope.members = [...members].sort((a, b) => a - b);
+            recompute_shared();
+          },
+        });
+        return h("span", { class: "wb-member" }, box, h("label", { for: box.id }, profile_label(i)));
+      }),
+    );
+    table_caption.textContent = `Breakpoints of ${profile_label(state.chosen)}`;
+    render_results();
+  }
+
+  // The table's rows for the chosen profile, built anew.
+  function build_table() {
+    const rows = current().rows;
+    const made = rows.map((row, r) => {
+      const inputs = row.map((text, c) => {
+        const input = h("input", {
+          type: "text",
+          inputmode: "decimal",
+          autocomplete: "off",
+          spellcheck: "false",
+          "aria-label": `Row ${r + 1}, ${column_names[c]}`,
+          "data-row": r,
+          "data-column": c,
+        });
+        input.value = text;
+        return h("td", {}, input);
+      });
+      return h(
+        "tr",
+        { "data-row": r },
+        h("th", { scope: "row" }, String(r + 1)),
+        ...inputs,
+        h("td", { class: "wb-n" }),
+        h("td", { class: "wb-db" }),
+        h(
+          "td",
+          {},
+          h(
+            "button",
+            { type: "button", class: "wb-remove", "aria-label": `Remove row ${r + 1}`, "data-row": r },
+            "×",
+          ),
+        ),
+      );
+    });
+    body.replaceChildren(...made);
+    document.getElementById("wb-level-heading").textContent = `Level (${level_unit(current().kind)})`;
+    column_names[1] = `level (${level_unit(current().kind)})`;
+    for (const input of body.querySelectorAll("input")) {
+      input.setAttribute("aria-label", `Row ${Number(input.dataset.row) + 1}, ${column_names[input.dataset.column]}`);
+    }
+  }
+
+  // What the reader worked out, the segments and the messages, in place.
+  function mark_table() {
+    const answer = answers[state.chosen];
+    const rows = body.children;
+    const notes = new Map();
+    for (const tr of [...rows]) {
+      if (tr.classList.contains("wb-message-row")) tr.remove();
+    }
+    for (const tr of body.children) {
+      const inputs = tr.querySelectorAll("input");
+      inputs.forEach((input) => {
+        input.placeholder = "";
+        input.classList.remove("worked");
+        input.removeAttribute("aria-invalid");
+        input.removeAttribute("aria-describedby");
+      });
+      tr.querySelector(".wb-n").textContent = "";
+      tr.querySelector(".wb-db").textContent = "";
+    }
+    const row_of = (line) => body.querySelector(`tr[data-row="${line - 1}"]`);
+    if (answer?.ok) {
+      answer.rows.forEach((point, i) => {
+        const tr = row_of(point.line);
+        if (!tr) return;
+        const [f, l] = tr.querySelectorAll("input");
+        if (!point.frequency_typed) worked(f, point.frequency.text);
+        if (!point.level_typed) worked(l, point.level.text);
+        if (i > 0) {
+          tr.querySelector(".wb-n").textContent = answer.segments[i - 1].n;
+          tr.querySelector(".wb-db").textContent = answer.segments[i - 1].db_per_octave;
+        }
+      });
+    }
+    const messages = [...(answer?.warnings ?? []).map((w) => ({ ...w, kind: "Warning" }))];
+    if (answer?.error) messages.push({ ...answer.error, kind: "Error" });
+    let loose = "";
+    for (const m of messages) {
+      const tr = row_of(m.line);
+      const text = `${m.kind}, line ${m.line}: ${m.text}`;
+      if (!tr) {
+        loose += `${loose ? " " : ""}${text}`;
+        continue;
+      }
+      notes.set(tr, [...(notes.get(tr) ?? []), { text, error: m.kind === "Error" }]);
+    }
+    for (const [tr, list] of notes) {
+      const id = `wb-message-${tr.dataset.row}`;
+      const cell = h("td", { colspan: "7", id }, list.map((m) => m.text).join(" "));
+      tr.after(h("tr", { class: `wb-message-row${list.some((m) => m.error) ? " error" : ""}` }, cell));
+      for (const input of tr.querySelectorAll("input")) {
+        const described = [input.getAttribute("aria-describedby"), id].filter(Boolean).join(" ");
+        input.setAttribute("aria-describedby", described);
+        if (list.some((m) => m.error)) input.setAttribute("aria-invalid", "true");
+      }
+    }
+    table_message.textContent = loose;
+  }
+
+  function worked(input, text) {
+    input.placeholder = text;
+    input.classList.add("worked");
+    input.setAttribute("aria-describedby", "wb-worked-note");
+  }
+
+  function total_cells(name, answer, role) {
+    const totals = answer?.totals;
+    const no_rms = answer?.ok === false ? "see its messages" : "—";
+    const cells = totals?.grms
+      ? [totals.grms, totals.velocity, totals.displacement, totals.peak_to_peak]
+      : [answer?.ok && totals ? "no G rms (SRS)" : no_rms, "", "", ""];
+    return h(
+      "tr",
+      { "data-role": role },
+      h("th", { scope: "row" }, name),
+      ...cells.map((text) => h("td", {}, text)),
+    );
+  }
+
+  let last_announced = "";
+  let announce_timer = null;
+  function render_results() {
+    const rows = state.profiles.map((_, i) => total_cells(profile_label(i), answers[i], "profile"));
+    if (envelope_answer?.ok) rows.push(total_cells("Envelope", envelope_answer, "envelope"));
+    results_body.replaceChildren(...rows);
+    const sigma = answers.find((a) => a?.totals)?.totals.sigma;
+    document.getElementById("wb-pp-heading").textContent = `Peak-to-peak (${sigma ?? state.sigma} σ)`;
+    const answer = answers[state.chosen];
+    const said = answer?.ok
+      ? `${profile_label(state.chosen)}: ${answer.totals.grms ?? "SRS, no G rms"}${answer.totals.grms ? " rms" : ""}`
+      : `${profile_label(state.chosen)}: ${answer?.error ? "has an error" : "no result"}`;
+    // Said once the typing pauses, not at every key.
+    clearTimeout(announce_timer);
+    announce_timer = setTimeout(() => {
+      if (said !== last_announced) announcer.textContent = last_announced = said;
+    }, 700);
+  }
+
+  function render_envelope() {
+    const parts = [];
+    const chosen = state.envelope.members;
+    envelope_add.disabled = !envelope_answer?.ok;
+    envelope_save.disabled = !envelope_answer?.ok;
+    if (chosen.length === 0) {
+      parts.push(h("p", {}, "Tick two profiles or more to envelope them."));
+    } else if (!envelope_answer?.ok) {
+      parts.push(h("p", { class: "wb-alert" }, envelope_answer?.message ?? ""));
+    } else {
+      const unit = level_unit(state.profiles[chosen[0]].kind);
+      const rows = envelope_answer.breakpoints.map((b, i) => {
+        const governs = envelope_answer.governing[i];
+        return h(
+          "tr",
+          {},
+          h("td", {}, b.frequency.text),
+          h("td", {}, b.level.text),
+          h("td", {}, b.crossing ? "crossing" : ""),
+          h("td", {}, governs === undefined ? "" : profile_label(governs)),
+        );
+      });
+      parts.push(
+        h(
+          "table",
+          { class: "wb-results", id: "wb-envelope-table" },
+          h("caption", {}, `Envelope (${state.envelope.side === "min" ? "minimum" : "maximum"}) breakpoints`),
+          h(
+            "thead",
+            {},
+            h(
+              "tr",
+              {},
+              h("th", { scope: "col" }, "Frequency (Hz)"),
+              h("th", { scope: "col" }, `Level (${unit})`),
+              h("th", { scope: "col" }, "Kind"),
+              h("th", { scope: "col" }, "Governed up to the next by"),
+            ),
+          ),
+          h("tbody", {}, ...rows),
+        ),
+      );
+    }
+    envelope_output.replaceChildren(...parts);
+  }
+
+  function render_tolerance() {
+    const { reference, checked } = state.tolerance;
+    const parts = [];
+    if (reference < 0) {
+      parts.push(h("p", {}, "Choose a profile to draw tolerance lines around it."));
+    } else if (!tolerance_answer?.ok) {
+      parts.push(h("p", { class: "wb-alert" }, tolerance_answer?.message ?? ""));
+    } else {
+      const check = tolerance_answer.check;
+      if (checked >= 0 && checked !== reference && check) {
+        if (!check.ok) {
+          parts.push(h("p", { class: "wb-alert" }, check.message));
+        } else if (check.exits.length === 0) {
+          parts.push(
+            h(
+              "p",
+              { class: "wb-pass" },
+              `${profile_label(checked)} stays within the lines from ${check.from.text} to ${check.to.text} Hz.`,
+            ),
+          );
+        } else {
+          parts.push(
+            h(
+              "p",
+              { class: "wb-alert" },
+              `${profile_label(checked)} leaves the lines (checked from ${check.from.text} to ${check.to.text} Hz):`,
+            ),
+            h(
+              "ul",
+              { id: "wb-exits" },
+              ...check.exits.map((e) =>
+                h("li", {}, `${e.side === "above" ? "Above" : "Below"} from ${e.from.text} to ${e.to.text} Hz`),
+              ),
+            ),
+          );
+        }
+      }
+    }
+    tolerance_output.replaceChildren(...parts);
+  }
+
+  function draw_chart() {
+    const kind = current().kind;
+    const { reference } = state.tolerance;
+    const chart = describe_profile_chart({
+      kind,
+      profiles: state.profiles.map((p, i) => ({ index: i, name: profile_label(i), kind: p.kind, answer: answers[i] })),
+      envelope:
+        envelope_answer?.ok && state.profiles[state.envelope.members[0]]?.kind === kind
+          ? { side: state.envelope.side, answer: envelope_answer }
+          : null,
+      tolerance:
+        reference >= 0 && tolerance_answer?.ok && state.profiles[reference].kind === kind
+          ? {
+              name: profile_label(reference),
+              above: state.tolerance.above.trim(),
+              below: state.tolerance.below.trim(),
+              answer: tolerance_answer,
+            }
+          : null,
+    });
+    narrow = container.clientWidth > 0 && container.clientWidth < narrow_below;
+    svg = chart ? profile_chart_svg(chart, { narrow }) : null;
+    figure.innerHTML = svg ?? '<p class="wb-note">The chart draws each profile once its table reads.</p>';
+    save_svg.disabled = save_png.disabled = svg === null;
+  }
+
+  // ---- Computing ----------------------------------------------------------
+  function read(i) {
+    if (!engine) return;
+    const p = state.profiles[i];
+    answers[i] = engine.read(i, p.kind, table_text(p.rows), units());
+  }
+
+  function recompute_shared() {
+    if (!engine) return;
+    const members = state.envelope.members;
+    envelope_answer = members.length ? engine.envelope(members, state.envelope.side, units()) : null;
+    const { reference, checked, above, below } = state.tolerance;
+    const number = (text) => (text.trim() === "" ? NaN : Number(text));
+    tolerance_answer =
+      reference >= 0
+        ? engine.tolerance(reference, checked >= 0 ? checked : reference, number(above), number(below))
+        : null;
+    render_results();
+    render_envelope();
+    render_tolerance();
+    draw_chart();
+    changed();
+  }
+
+  function recompute_current() {
+    read(state.chosen);
+    mark_table();
+    recompute_shared();
+  }
+
+  function recompute_all() {
+    if (engine) {
+      engine.keep(state.profiles.length);
+      state.profiles.forEach((_, i) => read(i));
+    }
+    build_table();
+    mark_table();
+    recompute_shared();
+  }
+
+  // The fragment follows the work, once the typing pauses; replaceState adds
+  // no history entry and loads nothing.
+  // Until the engine's first answers, nothing is written: a damaged link
+  // stays in the address bar until the work changes.
+  let fragment_timer = null;
+  let started = false;
+  function changed() {
+    if (!started) return;
+    clearTimeout(fragment_timer);
+    fragment_timer = setTimeout(() => {
+      view.history.replaceState(null, "", `#${encode_fragment(state)}`);
+    }, 300);
+  }
+
+  // ---- Editing -------------------------------------------------------------
+  function choose(index) {
+    state.chosen = index;
+    name_input.value = current().name;
+    kind_select.value = current().kind;
+    refresh_names();
+    build_table();
+    mark_table();
+    draw_chart();
+    changed();
+  }
+
+  function set_tools_message(text) {
+    tools_message.textContent = text;
+  }
+
+  function add_profile(name, kind = "psd", rows) {
+    if (state.profiles.length >= profile_limit) {
+      set_tools_message(`The workbench holds at most ${profile_limit} profiles; remove one first.`);
+      return false;
+    }
+    const made = new_profile(state.profiles.length, rows);
+    if (name) made.name = name;
+    made.kind = kind;
+    state.profiles.push(made);
+    state.chosen = state.profiles.length - 1;
+    set_tools_message("");
+    recompute_all();
+    choose(state.chosen);
+    return true;
+  }
+
+  function remove_profile() {
+    const gone = state.chosen;
+    if (state.profiles.length === 1) {
+      state.profiles[0] = new_profile(0);
+    } else {
+      state.profiles.splice(gone, 1);
+    }
+    const shift = (i) => (i === gone ? -1 : i > gone ? i - 1 : i);
+    state.envelope.members = state.envelope.members.map(shift).filter((i) => i >= 0);
+    state.tolerance.reference = shift(state.tolerance.reference);
+    state.tolerance.checked = shift(state.tolerance.checked);
+    state.chosen = Math.min(gone, state.profiles.length - 1);
+    recompute_all();
+    choose(state.chosen);
+  }
+
+  function add_row() {
+    current().rows.push(empty_row());
+    build_table();
+    recompute_current();
+    body.querySelector(`tr[data-row="${current().rows.length - 1}"] input`)?.focus();
+  }
+
+  function remove_row(r) {
+    const rows = current().rows;
+    rows.splice(r, 1);
+    if (rows.length === 0) rows.push(empty_row());
+    build_table();
+    recompute_current();
+    const next = Math.min(r, rows.length - 1);
+    (body.querySelector(`button.wb-remove[data-row="${next}"]`) ?? body.querySelector("input"))?.focus();
+  }
+
+  // Rows from a pasted block or a file; from row `at` on, or in place of the
+  // whole table.
+  function take_block(text, at, whole) {
+    const block = split_block(text);
+    if (block.error) {
+      table_message.textContent = block.error;
+      return false;
+    }
+    current().rows = whole ? block.rows : fill_rows(current().rows, at, block.rows);
+    build_table();
+    recompute_current();
+    table_message.textContent = `${block.rows.length} row${block.rows.length > 1 ? "s" : ""} ${whole ? "read" : "pasted"}.`;
+    return true;
+  }
+
+  function open_file(file) {
+    file.text().then((text) => {
+      const name = file.name.replace(/\.[^.]*$/, "");
+      const empty = current().rows.every((row) => row.every((cell) => cell.trim() === ""));
+      if (empty) {
+        if (take_block(text, 0, true)) {
+          current().name = name;
+          name_input.value = name;
+          refresh_names();
+          changed();
+        }
+        return;
+      }
+      const block = split_block(text);
+      if (block.error) {
+        table_message.textContent = `${file.name}: ${block.error}`;
+        return;
+      }
+      add_profile(name, current().kind, block.rows);
+    });
+  }
+
+  body.addEventListener("input", (event) => {
+    const input = event.target;
+    if (!input.dataset.column) return;
+    current().rows[Number(input.dataset.row)][Number(input.dataset.column)] = input.value;
+    recompute_current();
+  });
+  body.addEventListener("click", (event) => {
+    const button = event.target.closest("button.wb-remove");
+    if (button) remove_row(Number(button.dataset.row));
+  });
+  // A block of rows pasted into a cell fills the table from that row on; a
+  // single value is an ordinary paste.
+  body.addEventListener("paste", (event) => {
+    const input = event.target;
+    const text = event.clipboardData?.getData("text/plain") ?? "";
+    if (!input.dataset?.column || !/[\t\n\r,]/.test(text.trim())) return;
+    event.preventDefault();
+    const at = Number(input.dataset.row);
+    if (take_block(text, at, false)) {
+      body.querySelector(`input[data-row="${at}"][data-column="0"]`)?.focus();
+    }
+  });
+  drop_zone.addEventListener("dragover", (event) => {
+    event.preventDefault();
+    drop_zone.classList.add("dropping");
+  });
+  drop_zone.addEventListener("dragleave", () => drop_zone.classList.remove("dropping"));
+  drop_zone.addEventListener("drop", (event) => {
+    event.preventDefault();
+    drop_zone.classList.remove("dropping");
+    const file = event.dataTransfer?.files?.[0];
+    if (file) open_file(file);
+  });
+
+  // ---- Derived profiles and files ----------------------------------------
+  function rows_of_table(text) {
+    return split_block(text).rows;
+  }
+
+  function scale_profile() {
+    const value = Number(scale_value.value);
+    const to_grms = scale_mode.value === "grms";
+    if (scale_value.value.trim() === "" || !Number.isFinite(value)) {
+      set_tools_message("Type the amount to scale by: a number of dB, or the target G rms.");
+      return;
+    }
+    const answer = engine.scale(state.chosen, to_grms, value);
+    if (!answer.ok) {
+      set_tools_message(answer.message);
+      return;
+    }
+    const how = to_grms ? `to ${scale_value.value.trim()} G rms` : `${value >= 0 ? "+" : ""}${scale_value.value.trim()} dB`;
+    add_profile(`${current().name} ${how}`, current().kind, rows_of_table(answer.table));
+  }
+
+  function save_profile() {
+    const name = (current().name || "profile").replace(/[^\w.-]+/g, "-");
+    download(document, `${name}.csv`, new Blob([profile_file(current())], { type: "text/csv" }));
+  }
+
+  function save_dense() {
+    const step = Number(dense_step.value);
+    const answer = engine.sample(state.chosen, dense_step.value.trim() === "" ? NaN : step);
+    if (!answer.ok) {
+      set_tools_message(answer.message);
+      return;
+    }
+    set_tools_message("");
+    const name = (current().name || "profile").replace(/[^\w.-]+/g, "-");
+    download(document, `${name}-dense.csv`, new Blob([answer.table], { type: "text/csv" }));
+  }
+
+  function envelope_table() {
+    const kind = state.profiles[state.envelope.members[0]].kind;
+    const level = kind === "srs" ? "SRS (G)" : "PSD (G^2/Hz)";
+    const lines = envelope_answer.breakpoints.map((b) => `${b.frequency.exact},${b.level.exact}`);
+    return { kind, text: `Frequency (Hz),${level}\n${lines.join("\n")}\n` };
+  }
+
+  function envelope_as_profile() {
+    if (!envelope_answer?.ok) return;
+    const { kind, text } = envelope_table();
+    add_profile(`Envelope (${state.envelope.side === "min" ? "minimum" : "maximum"})`, kind, rows_of_table(text));
+  }
+
+  function save_envelope() {
+    if (!envelope_answer?.ok) return;
+    download(document, "envelope.csv", new Blob([envelope_table().text], { type: "text/csv" }));
+  }
+
+  // The chart with the results above it, as one figure for a report.
+  function report() {
+    const series = [];
+    state.profiles.forEach((p, i) => {
+      const answer = answers[i];
+      if (!answer?.ok || p.kind !== current().kind) return;
+      const style = profile_styles[i % profile_styles.length];
+      const totals = answer.totals.grms
+        ? `: ${answer.totals.grms} rms, ${answer.totals.velocity}, ${answer.totals.displacement} rms, ${answer.totals.peak_to_peak} peak-to-peak (${answer.totals.sigma} σ)`
+        : "";
+      series.push({ ...style, width: 2, text: `${profile_label(i)}${totals}` });
+    });
+    if (envelope_answer?.ok) {
+      const totals = envelope_answer.totals.grms ? `: ${envelope_answer.totals.grms} rms` : "";
+      series.push({ ...envelope_style, text: `Envelope (${state.envelope.side === "min" ? "minimum" : "maximum"})${totals}` });
+    }
+    const outcome = tolerance_output.textContent;
+    return report_figure(standalone_svg(svg), {
+      title: `Profiles: ${current().kind === "srs" ? "SRS (G)" : "PSD (G²/Hz)"}`,
+      lines: series.map((s) => ({
+        style: `stroke="${s.colour}"${s.dash ? ` stroke-dasharray="${s.dash}"` : ""}`,
+        text: s.text,
+      })),
+      outcome,
+    });
+  }
+
+  function save_chart(format) {
+    if (svg === null) return;
+    const text = report();
+    if (format === "svg") {
+      download(document, "tolvamere-profiles.svg", new Blob([text], { type: "image/svg+xml" }));
+    } else {
+      download_png(document, text, figure.firstElementChild?.getBoundingClientRect().width, "tolvamere-profiles.png");
+    }
+  }
+
+  new view.ResizeObserver(() => {
+    const now = container.clientWidth > 0 && container.clientWidth < narrow_below;
+    if (svg !== null && now !== narrow) draw_chart();
+  }).observe(container);
+
+  // ---- Start ----------------------------------------------------------------
+  function load(from) {
+    state = from;
+    answers = [];
+    name_input.value = current().name;
+    kind_select.value = current().kind;
+    units_select.value = state.units;
+    sigma_input.value = state.sigma;
+    envelope_side.value = state.envelope.side;
+    above_input.value = state.tolerance.above;
+    below_input.value = state.tolerance.below;
+    refresh_names();
+    recompute_all();
+  }
+
+  const fragment = view.location.hash.replace(/^#/, "");
+  const saved = decode_fragment(fragment);
+  if (saved.error) {
+    link_message.textContent = saved.error;
+    link_message.hidden = false;
+  }
+  load(saved.state ?? empty_state());
+  const ready = engine_promise.then((running) => {
+    engine = running;
+    recompute_all();
+    started = true;
+  });
+
+  return {
+    ready,
+    // Adds a profile (rows of three cells as typed); false when the
+    // workbench is full.
+    add_profile: (name, kind, rows) => add_profile(name, kind, rows),
+    // For the tests: the state, and the last answers.
+    state: () => state,
+    answers: () => ({ profiles: answers, envelope: envelope_answer, tolerance: tolerance_answer }),
+  };
+}

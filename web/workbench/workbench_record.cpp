@@ -1,0 +1,298 @@
+// The workbench's answers (see workbench_record.h), written by nlohmann/json
+// built without exceptions, with every number's texts from page_record.h.
+#include "workbench_record.h"
+
+#include <cmath>
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "page_record.h"
+#include "tolvamere/profile.h"
+
+namespace {
+
+using json = nlohmann::ordered_json;
+using tolvamere::profile;
+using tolvamere::profile_kind;
+
+constexpr double metres_per_inch = 0.0254;
+constexpr std::size_t dense_row_limit = 1'000'000;
+
+// A computed number: the double to draw with, its text to show, and its
+// exact text for files. Every number here is finite.
+json number(double value) {
+  return {{"value", value}, {"text", four_digits(value)}, {"exact", shortest_text(value)}};
+}
+
+json point_json(tolvamere::spectrum_point point) {
+  return {{"frequency", number(point.frequency)}, {"level", number(point.amplitude)}};
+}
+
+json points_json(const profile& resolved) {
+  json points = json::array();
+  for (const tolvamere::spectrum_point& point : resolved.breakpoints) {
+    points.push_back(point_json(point));
+  }
+  return points;
+}
+
+json message_json(const tolvamere::table_message& message) {
+  return {{"line", message.line}, {"text", message.text}};
+}
+
+// The segments with n and dB/octave, and the totals in the chosen units.
+void add_summary(json& answer, const profile& resolved, workbench_units units) {
+  tolvamere::profile_summary summary = tolvamere::summarize(resolved, units.sigma);
+  json segments = json::array();
+  for (const tolvamere::segment_summary& segment : summary.segments) {
+    segments.push_back({{"from", number(segment.from)},
+                        {"to", number(segment.to)},
+                        {"n", four_digits(segment.slope)},
+                        {"db_per_octave", four_digits(segment.db_per_octave)}});
+  }
+  answer["segments"] = segments;
+  json totals = {{"grms", nullptr},
+                 {"velocity", nullptr},
+                 {"displacement", nullptr},
+                 {"peak_to_peak", nullptr},
+                 {"sigma", four_digits(units.sigma)}};
+  if (resolved.kind == profile_kind::psd) {
+    double length = units.imperial ? 1 / metres_per_inch : 1000;
+    std::string velocity_unit = units.imperial ? " in/s" : " mm/s";
+    std::string displacement_unit = units.imperial ? " in" : " mm";
+    totals["grms"] = four_digits(summary.grms) + " G";
+    totals["velocity"] = four_digits(summary.velocity_rms * length) + velocity_unit;
+    totals["displacement"] = four_digits(summary.displacement_rms * length) + displacement_unit;
+    totals["peak_to_peak"] =
+        four_digits(summary.displacement_peak_to_peak * length) + displacement_unit;
+  }
+  answer["totals"] = totals;
+}
+
+// A profile file's text that the page and tolvamere-profile read back to the
+// same doubles.
+std::string profile_file(const std::vector<tolvamere::spectrum_point>& points, profile_kind kind) {
+  std::string text = kind == profile_kind::psd ? "Frequency (Hz),PSD (G^2/Hz)\n"
+                                               : "Frequency (Hz),SRS (G)\n";
+  for (const tolvamere::spectrum_point& point : points) {
+    text += shortest_text(point.frequency);
+    text += ',';
+    text += shortest_text(point.amplitude);
+    text += '\n';
+  }
+  return text;
+}
+
+json failed(const std::string& message) { return {{"ok", false}, {"message", message}}; }
+
+// The reading of `slot`, when it is a profile.
+const profile* usable(const workbench& bench, std::size_t slot) {
+  if (slot >= bench.readings.size() || !bench.readings[slot].ok) {
+    return nullptr;
+  }
+  return &bench.readings[slot].resolved;
+}
+
+std::string profile_name(std::size_t slot) { return "profile " + std::to_string(slot + 1); }
+
+}  // namespace
+
+std::string read_workbench_profile(workbench& bench, std::size_t slot, std::string_view text,
+                                   profile_kind kind, workbench_units units) {
+  if (slot >= bench.readings.size()) {
+    bench.readings.resize(slot + 1);
+  }
+  tolvamere::table_reading& reading = bench.readings[slot];
+  reading = tolvamere::read_profile_table(text, kind);
+  json answer = {{"ok", reading.ok}, {"error", nullptr}};
+  json warnings = json::array();
+  for (const tolvamere::table_message& warning : reading.warnings) {
+    warnings.push_back(message_json(warning));
+  }
+  answer["warnings"] = warnings;
+  if (!reading.ok) {
+    answer["error"] = message_json(reading.error);
+    return answer.dump();
+  }
+  json rows = json::array();
+  for (std::size_t i = 0; i < reading.rows.size(); ++i) {
+    const tolvamere::table_row& row = reading.rows[i];
+    json entry = point_json(reading.resolved.breakpoints[i]);
+    entry["line"] = row.line;
+    entry["frequency_typed"] = row.frequency_typed;
+    entry["level_typed"] = row.level_typed;
+    rows.push_back(entry);
+  }
+  answer["rows"] = rows;
+  add_summary(answer, reading.resolved, units);
+  return answer.dump();
+}
+
+void keep_workbench_profiles(workbench& bench, std::size_t count) {
+  if (count < bench.readings.size()) {
+    bench.readings.resize(count);
+  }
+}
+
+std::string workbench_envelope(const workbench& bench, const std::vector<std::size_t>& slots,
+                               tolvamere::envelope_side side, workbench_units units) {
+  if (slots.size() < 2) {
+    return failed("Choose two profiles or more to envelope.").dump();
+  }
+  std::vector<profile> inputs;
+  for (std::size_t slot : slots) {
+    const profile* resolved = usable(bench, slot);
+    if (resolved == nullptr) {
+      return failed("No envelope: " + profile_name(slot) + " has an error or no table.").dump();
+    }
+    inputs.push_back(*resolved);
+  }
+  tolvamere::envelope_result result = tolvamere::envelope(inputs, side);
+  switch (result.status) {
+    case tolvamere::envelope_status::enveloped:
+      break;
+    case tolvamere::envelope_status::gap:
+      return failed("No envelope: no chosen profile has a level from " +
+                    four_digits(result.gap_from) + " to " + four_digits(result.gap_to) + " Hz.")
+          .dump();
+    case tolvamere::envelope_status::step: {
+      // Where one band begins or ends, the others' levels lie elsewhere, and a
+      // profile cannot hold the vertical step between them.
+      std::size_t slot = slots[result.step_input];
+      bool ends = inputs[result.step_input].breakpoints.back().frequency == result.gap_from;
+      return failed("No envelope: the band of " + profile_name(slot) + (ends ? " ends" : " begins") +
+                    " at " + four_digits(result.gap_from) +
+                    " Hz, away from the others' levels; the envelope would need a vertical step "
+                    "there.")
+          .dump();
+    }
+    case tolvamere::envelope_status::mixed_kinds:
+      return failed("No envelope: the chosen profiles mix PSD and SRS levels.").dump();
+    case tolvamere::envelope_status::no_profiles:
+    case tolvamere::envelope_status::unresolved:
+      return failed("No envelope: a chosen profile has no table.").dump();
+  }
+  json answer = {{"ok", true}, {"message", ""}};
+  json breakpoints = points_json(result.enveloped);
+  for (std::size_t i = 0; i < breakpoints.size(); ++i) {
+    breakpoints[i]["crossing"] = static_cast<bool>(result.crossing[i]);
+  }
+  answer["breakpoints"] = breakpoints;
+  json governing = json::array();
+  for (std::size_t input : result.governing) {
+    governing.push_back(slots[input]);
+  }
+  answer["governing"] = governing;
+  add_summary(answer, result.enveloped, units);
+  return answer.dump();
+}
+
+std::string workbench_tolerance(const workbench& bench, std::size_t reference,
+                                std::size_t checked, double above_db, double below_db) {
+  const profile* centre = usable(bench, reference);
+  if (centre == nullptr) {
+    return failed("No tolerance lines: " + profile_name(reference) + " has an error or no table.")
+        .dump();
+  }
+  if (!(above_db >= 0 && below_db >= 0 && std::isfinite(above_db) && std::isfinite(below_db))) {
+    return failed("No tolerance lines: each tolerance is a number of dB, 0 or more.").dump();
+  }
+  std::optional<profile> upper = tolvamere::scale_by_db(*centre, above_db);
+  std::optional<profile> lower = tolvamere::scale_by_db(*centre, -below_db);
+  if (!upper || !lower) {
+    return failed("No tolerance lines: they would leave the range of numbers.").dump();
+  }
+  json answer = {{"ok", true},
+                 {"message", ""},
+                 {"upper", points_json(*upper)},
+                 {"lower", points_json(*lower)},
+                 {"check", nullptr}};
+  if (checked == reference) {
+    return answer.dump();
+  }
+  const profile* tested = usable(bench, checked);
+  if (tested == nullptr) {
+    answer["check"] = failed("No check: " + profile_name(checked) + " has an error or no table.");
+    return answer.dump();
+  }
+  tolvamere::band_check check = tolvamere::check_band(*centre, *tested, above_db, below_db);
+  switch (check.status) {
+    case tolvamere::band_status::checked:
+      break;
+    case tolvamere::band_status::no_overlap:
+      answer["check"] = failed("No check: " + profile_name(reference) + " and " +
+                               profile_name(checked) + " have no frequencies in common.");
+      return answer.dump();
+    case tolvamere::band_status::mixed_kinds:
+      answer["check"] = failed("No check: the two profiles mix PSD and SRS levels.");
+      return answer.dump();
+    case tolvamere::band_status::unresolved:
+    case tolvamere::band_status::bad_tolerance:
+      answer["check"] = failed("No check: the band check cannot be made.");
+      return answer.dump();
+  }
+  json exits = json::array();
+  for (const tolvamere::band_exit& exit : check.exits) {
+    exits.push_back({{"from", number(exit.from)},
+                     {"to", number(exit.to)},
+                     {"side", exit.side == tolvamere::band_side::above ? "above" : "below"}});
+  }
+  answer["check"] = {{"ok", true},
+                     {"message", ""},
+                     {"from", number(check.from)},
+                     {"to", number(check.to)},
+                     {"exits", exits}};
+  return answer.dump();
+}
+
+std::string workbench_scaled(const workbench& bench, std::size_t slot, bool to_grms, double value) {
+  const profile* resolved = usable(bench, slot);
+  if (resolved == nullptr) {
+    return failed("No scaling: " + profile_name(slot) + " has an error or no table.").dump();
+  }
+  if (to_grms && resolved->kind != profile_kind::psd) {
+    return failed("No scaling: an SRS has no G rms; scale it by dB.").dump();
+  }
+  if (!std::isfinite(value) || (to_grms && !(value > 0))) {
+    return failed(to_grms ? "No scaling: the target G rms is a number above 0."
+                          : "No scaling: the number of dB is a finite number.")
+        .dump();
+  }
+  std::optional<profile> scaled =
+      to_grms ? tolvamere::scale_to_grms(*resolved, value) : tolvamere::scale_by_db(*resolved, value);
+  if (!scaled) {
+    return failed("No scaling: the scaled levels would leave the range of numbers.").dump();
+  }
+  return json{{"ok", true},
+              {"message", ""},
+              {"table", profile_file(scaled->breakpoints, scaled->kind)}}
+      .dump();
+}
+
+std::string workbench_dense(const workbench& bench, std::size_t slot, double step) {
+  const profile* resolved = usable(bench, slot);
+  if (resolved == nullptr) {
+    return failed("No dense table: " + profile_name(slot) + " has an error or no table.").dump();
+  }
+  if (!(step > 0) || !std::isfinite(step)) {
+    return failed("No dense table: the step is a number of Hz above 0.").dump();
+  }
+  // A page holds the table as text in memory: a million rows is some 40 MB.
+  double first = resolved->breakpoints.front().frequency;
+  double last = resolved->breakpoints.back().frequency;
+  std::optional<std::vector<tolvamere::spectrum_point>> samples;
+  if ((last - first) / step < static_cast<double>(dense_row_limit - 1)) {
+    samples = tolvamere::sample_by_step(*resolved, step);
+  }
+  if (!samples) {
+    return failed("No dense table: a step of " + four_digits(step) + " Hz gives more than " +
+                  std::to_string(dense_row_limit) + " rows.")
+        .dump();
+  }
+  return json{{"ok", true}, {"message", ""}, {"table", profile_file(*samples, resolved->kind)}}
+      .dump();
+}

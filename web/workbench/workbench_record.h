@@ -1,0 +1,60 @@
+// The profile workbench's arithmetic for the page: each profile's table read
+// and summed up, envelopes, tolerance lines with their band check, scaling
+// and dense tables, every answer one JSON text with its numbers written by
+// the page's formatter (page_record.h). The page formats no number itself.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tolvamere/profile.h"
+
+// How the totals are written: velocity and displacement in mm/s and mm, or
+// in/s and in, and the sigma multiple of the peak-to-peak displacement.
+struct workbench_units {
+  bool imperial = false;
+  double sigma = 3;
+};
+
+// The profiles on the workbench, by slot: each one's last reading.
+struct workbench {
+  std::vector<tolvamere::table_reading> readings;
+};
+
+// A number in an answer is {value, text, exact}: the double, its four_digits
+// text and its shortest_text. Totals are {grms, velocity, displacement,
+// peak_to_peak: texts with their units, or null for an SRS; sigma}.
+
+// Reads `text` as the profile table of `slot` (the slots grow to hold it) and
+// keeps the reading; returns {ok, error: {line, text} | null, warnings:
+// [{line, text}], rows: [{line, frequency, level, frequency_typed,
+// level_typed}], segments: [{from, to, n, db_per_octave}], totals}. Never
+// fails: a table with an error is answered with the error.
+std::string read_workbench_profile(workbench& bench, std::size_t slot, std::string_view text,
+                                   tolvamere::profile_kind kind, workbench_units units);
+
+// Forgets every slot from `count` on.
+void keep_workbench_profiles(workbench& bench, std::size_t count);
+
+// Takes the slots to envelope; returns {ok, message, breakpoints: [{frequency,
+// level, crossing}], governing: [slot per segment], segments, totals}.
+// Slots with an error or out of range make a message, never an envelope.
+std::string workbench_envelope(const workbench& bench, const std::vector<std::size_t>& slots,
+                               tolvamere::envelope_side side, workbench_units units);
+
+// Tolerance lines `above_db` over and `below_db` under the profile of slot
+// `reference`, and, when `checked` is a slot other than it, that profile's
+// band check against them. Returns {ok, message, upper, lower: [{frequency,
+// level}], check: null | {ok, message, from, to, exits: [{from, to, side}]}}.
+std::string workbench_tolerance(const workbench& bench, std::size_t reference,
+                                std::size_t checked, double above_db, double below_db);
+
+// The profile of `slot` scaled by `value` dB, or to `value` G rms when
+// `to_grms`; returns {ok, message, table: a profile file's text}.
+std::string workbench_scaled(const workbench& bench, std::size_t slot, bool to_grms, double value);
+
+// The profile of `slot` sampled every `step` Hz from its first frequency to its
+// last; returns {ok, message, table: the samples as a profile file's text}.
+std::string workbench_dense(const workbench& bench, std::size_t slot, double step);
