@@ -13,6 +13,7 @@ const browser = {
   URL: "readonly",
   CSSStyleSheet: "readonly",
   atob: "readonly",
+  btoa: "readonly",
   DecompressionStream: "readonly",
   Response: "readonly",
   WebAssembly: "readonly",

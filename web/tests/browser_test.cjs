@@ -5,7 +5,8 @@
 // printed. The page's test surface is the global tolvamere_test: the xterm.js
 // terminal (read through its public buffer API), the transcript, what the
 // program waits for and the exit status.
-// node browser_test.cjs PAGE NODE_MODULES NATIVE_PROGRAM GROUP
+// The profile workbench's groups are in workbench_test.cjs.
+// node browser_test.cjs PAGE NODE_MODULES NATIVE_PROGRAM GROUP NATIVE_PROFILE_TOOL
 "use strict";
 const assert = require("assert/strict");
 const child_process = require("child_process");
@@ -13,7 +14,7 @@ const fs = require("fs");
 const path = require("path");
 const url = require("url");
 
-const [page_file, node_modules, native_program, group] = process.argv.slice(2);
+const [page_file, node_modules, native_program, group, native_tool] = process.argv.slice(2);
 const { chromium } = require(path.join(node_modules, "playwright-core"));
 
 // The native program on `input`, in a session of its own so that it can never
@@ -917,7 +918,7 @@ const groups = {
     await session.written(" Enter the first coordinate: \n");
     await session.type("10");
     await session.press("Shift+Tab");
-    assert.equal(await focused(), "skip");
+    assert.equal(await focused(), "skip-workbench");
     await session.press("Tab");
     assert.equal(await focused(), "terminal");
     // The rest of the session from the clipboard, by Ctrl+V.
@@ -930,7 +931,7 @@ const groups = {
     // paste is not the key either.
     await session.press("Control+V");
     await session.press("Shift+Tab");
-    assert.equal(await focused(), "skip");
+    assert.equal(await focused(), "skip-workbench");
     await page.waitForTimeout(300);
     assert.equal(await page.evaluate(() => tolvamere_test.waiting()), "key");
     assert.equal(await page.evaluate(() => tolvamere_test.exit_status()), null);
@@ -1052,6 +1053,17 @@ const groups = {
   generated_1: (browser) => compare_generated(browser, generated_inputs(40).slice(0, 20)),
   generated_2: (browser) => compare_generated(browser, generated_inputs(40).slice(20)),
 };
+
+Object.assign(
+  groups,
+  require("./workbench_test.cjs")({
+    open_page,
+    type_at_prompts,
+    key_prompt,
+    node_modules,
+    native_tool,
+  }),
+);
 
 async function compare_generated(browser, inputs) {
   for (const input of inputs) {

@@ -178,6 +178,14 @@ term.attachCustomKeyEventHandler((event) => {
 });
 
 document.getElementById("again").addEventListener("click", () => location.reload());
+// The skip links move the focus without touching the address: its fragment
+// holds the workbench.
+for (const link of document.querySelectorAll("a.skip")) {
+  link.addEventListener("click", (event) => {
+    event.preventDefault();
+    document.querySelector(link.getAttribute("href")).focus();
+  });
+}
 term.focus();
 
 // What the browser tests read, in one place: the terminal (its screen through

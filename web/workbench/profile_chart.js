@@ -54,6 +54,7 @@ export function describe_profile_chart({ kind, profiles, envelope, tolerance }) 
       `${other_kind} ${kind === "psd" ? "SRS" : "PSD"} profile${other_kind > 1 ? "s" : ""} not drawn on these axes.`,
     );
   }
+  const unit = kind === "srs" ? "G" : "G²/Hz";
   const crossings = [];
   if (envelope?.answer?.ok) {
     series.push({
@@ -64,14 +65,15 @@ export function describe_profile_chart({ kind, profiles, envelope, tolerance }) 
     });
     for (const b of envelope.answer.breakpoints.filter((b) => b.crossing)) {
       const [x, y] = log_point(b);
-      crossings.push({ x, y, text: `Crossing: ${b.frequency.text} Hz, ${b.level.text}` });
+      crossings.push({ x, y, text: `Crossing: ${b.frequency.text} Hz, ${b.level.text} ${unit}` });
     }
   }
   const exits = [];
   if (tolerance?.answer?.ok) {
+    // The dB as typed, less a sign of its own: "+3" is drawn "+3 dB", not "++3 dB".
     for (const [side, sign, db] of [
-      ["upper", "+", tolerance.above],
-      ["lower", "\u2212", tolerance.below],
+      ["upper", "+", tolerance.above.replace(/^\+/, "")],
+      ["lower", "\u2212", tolerance.below.replace(/^\+/, "")],
     ]) {
       series.push({
         role: "tolerance",
@@ -104,7 +106,7 @@ export function describe_profile_chart({ kind, profiles, envelope, tolerance }) 
   }
   return {
     kind,
-    unit: kind === "srs" ? "G" : "G²/Hz",
+    unit,
     x_range: axis_range([low[0], high[0]]),
     y_range: axis_range([low[1], high[1]]),
     series,

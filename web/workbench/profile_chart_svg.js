@@ -21,18 +21,31 @@ const legend_swatch = 30;
 // One character of 12-unit text, on the safe side.
 const char_width = 7;
 
-// The legend's entries placed in rows across `width`.
+// A name cut to `most` characters around an ellipsis, keeping its start (a
+// profile's number) and its end (a tolerance line's dB). The full name stays
+// on the series' path and in the drawing's label.
+function shortened(name, most) {
+  const chars = Array.from(name);
+  if (chars.length <= most) return name;
+  const tail = Math.floor((most - 1) / 2);
+  return `${chars.slice(0, most - 1 - tail).join("")}\u2026${chars.slice(-tail).join("")}`;
+}
+
+// The legend's entries placed in rows across `width`; a name too long for a
+// row of its own is shortened, so that no text runs off the drawing.
 function lay_out_legend(entries, width) {
+  const most = Math.floor((width - 8 - plot_left - legend_swatch - 8 - 16) / char_width);
   const placed = [];
   let x = plot_left;
   let row = 0;
   for (const entry of entries) {
-    const room = legend_swatch + 8 + entry.name.length * char_width + 16;
+    const label = shortened(entry.name, most);
+    const room = legend_swatch + 8 + Array.from(label).length * char_width + 16;
     if (x > plot_left && x + room > width - 8) {
       row += 1;
       x = plot_left;
     }
-    placed.push({ ...entry, x, row });
+    placed.push({ ...entry, label, x, row });
     x += room;
   }
   return { placed, rows: entries.length ? row + 1 : 0 };
@@ -50,8 +63,10 @@ export function profile_chart_svg(chart, { narrow = false } = {}) {
     plot_height,
   };
   const { x_range, y_range } = chart;
-  frame.px = (x) => frame.left + (frame.plot_width * (x - x_range.min)) / (x_range.max - x_range.min);
-  frame.py = (y) => frame.top + (frame.plot_height * (y_range.max - y)) / (y_range.max - y_range.min);
+  frame.px = (x) =>
+    frame.left + (frame.plot_width * (x - x_range.min)) / (x_range.max - x_range.min);
+  frame.py = (y) =>
+    frame.top + (frame.plot_height * (y_range.max - y)) / (y_range.max - y_range.min);
   const legend = lay_out_legend(chart.series, width);
   const legend_top = top + plot_height + axis_room;
   const height = legend_top + legend.rows * legend_row + 8;
@@ -140,7 +155,9 @@ export function profile_chart_svg(chart, { narrow = false } = {}) {
     ),
   ];
   notes.forEach((note, i) => {
-    words.push(element("text", { class: "note", x: 10, y: plot_top + 12 * (i + 1) }, escape_xml(note)));
+    words.push(
+      element("text", { class: "note", x: 10, y: plot_top + 12 * (i + 1) }, escape_xml(note)),
+    );
   });
   for (const entry of legend.placed) {
     const y = legend_top + entry.row * legend_row + 8;
@@ -154,7 +171,11 @@ export function profile_chart_svg(chart, { narrow = false } = {}) {
         "stroke-width": Math.min(entry.width, 3),
         "stroke-dasharray": entry.dash,
       }),
-      element("text", { class: "legend", x: entry.x + legend_swatch + 6, y }, escape_xml(entry.name)),
+      element(
+        "text",
+        { class: "legend", x: entry.x + legend_swatch + 6, y },
+        escape_xml(entry.label),
+      ),
     );
   }
   parts.push(element("g", { "font-size": 12, fill: colours.title }, words.join("")));

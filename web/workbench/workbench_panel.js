@@ -294,7 +294,7 @@ export function mount_workbench(container, engine_promise) {
           h("button", { type: "button", onclick: () => add_row() }, "Add row"),
           h("button", { type: "button", onclick: () => file_input.click() }, "Open file…"),
           file_input,
-          h("button", { type: "button", onclick: () => save_profile() }, "Save CSV"),
+          h("button", { type: "button", id: "wb-save-csv", onclick: () => save_profile() }, "Save profile CSV"),
         ),
         h(
           "div",

@@ -53,10 +53,14 @@ export function split_block(text) {
   const rows = [];
   const lines = text.replace(/^\ufeff/, "").split(/\r\n|\r|\n/);
   for (const [index, line] of lines.entries()) {
-    const content = line.replace(/#.*$/, "").trim();
-    if (content === "") continue;
+    // Only the end is trimmed before a tab split: a spreadsheet row whose
+    // first cell is open starts with a tab, and that cell must stay first.
+    const content = line.replace(/#.*$/, "").trimEnd();
+    if (content.trim() === "") continue;
     const separator = content.includes("\t") ? "\t" : content.includes(",") ? "," : /\s+/;
-    const cells = content.split(separator).map((cell) => cell.trim());
+    const cells = (separator === "\t" ? content : content.trim())
+      .split(separator)
+      .map((cell) => cell.trim());
     if (rows.length === 0 && !looks_numeric(cells[0]) && cells[0] !== "") continue;
     if (cells.length > 3) {
       return {
@@ -115,7 +119,9 @@ export function encode_fragment(state) {
   return fragment_key + to_base64url(JSON.stringify(saved));
 }
 
-const is_text = (value, most = 200) => typeof value === "string" && value.length <= most;
+// Texts of any length: the page takes names from file names and cells from
+// any paste, and a link it writes must read back.
+const is_text = (value) => typeof value === "string";
 const is_index = (value, count, none_allowed) =>
   Number.isInteger(value) && value < count && (value >= 0 || (none_allowed && value === -1));
 const same_keys = (object, keys) =>
@@ -128,7 +134,11 @@ const same_keys = (object, keys) =>
 function damage(saved) {
   const keys = ["v", "profiles", "chosen", "envelope", "tolerance", "units", "sigma"];
   if (!same_keys(saved, keys)) return "its fields are not the workbench's";
-  if (saved.v !== fragment_version) return `it is version ${saved.v}, not ${fragment_version}`;
+  if (saved.v !== fragment_version) {
+    return typeof saved.v === "number"
+      ? `it is version ${saved.v}, not ${fragment_version}`
+      : "its version is not a number";
+  }
   const { profiles } = saved;
   if (!Array.isArray(profiles) || profiles.length < 1 || profiles.length > profile_limit) {
     return `it does not hold 1 to ${profile_limit} profiles`;
@@ -158,13 +168,13 @@ function damage(saved) {
     !same_keys(tolerance, ["reference", "checked", "above", "below"]) ||
     !is_index(tolerance.reference, count, true) ||
     !is_index(tolerance.checked, count, true) ||
-    !is_text(tolerance.above, 40) ||
-    !is_text(tolerance.below, 40)
+    !is_text(tolerance.above) ||
+    !is_text(tolerance.below)
   ) {
     return "its tolerance settings are damaged";
   }
   if (saved.units !== "metric" && saved.units !== "imperial") return "its units are damaged";
-  if (!is_text(saved.sigma, 40)) return "its sigma multiple is damaged";
+  if (!is_text(saved.sigma)) return "its sigma multiple is damaged";
   return null;
 }
 

@@ -1,0 +1,621 @@
+// The profile workbench in headless Chromium, driven as a user drives it:
+// typing a slope-written specification cell by cell, pasting a spreadsheet
+// block, opening and dropping files, enveloping two profiles and checking one
+// against tolerance lines (compared with tolvamere-profile on the same files),
+// reloading, a damaged link, "Open as a profile" after a two-line run, the
+// keyboard alone, axe-core, and the time from a cell's edit to the next frame.
+// browser_test.cjs runs these groups with its page helpers.
+"use strict";
+const assert = require("assert/strict");
+const child_process = require("child_process");
+const fs = require("fs");
+const path = require("path");
+
+const profiles_dir = path.join(__dirname, "..", "..", "tests", "profiles");
+const navmat_file = path.join(profiles_dir, "navmat_p9492.csv");
+const measured_file = path.join(profiles_dir, "measured.csv");
+// A qualification level: +6 dB/octave to 50 Hz, flat, -6 dB/octave from 800 Hz.
+const qualification = "Frequency (Hz),PSD (G^2/Hz),Slope\n20,0.026\n50,0.16,+6\n800,0.16\n2000,,-6\n";
+
+const cell = (row, column) => `#wb-table input[data-row="${row}"][data-column="${column}"]`;
+
+module.exports = function workbench_groups({
+  open_page,
+  type_at_prompts,
+  key_prompt,
+  node_modules,
+  native_tool,
+}) {
+  // tolvamere-profile on `args`, in a session of its own, with a timeout.
+  function tool(args, input) {
+    const run = child_process.spawnSync(native_tool, args, {
+      input: input ?? "",
+      detached: true,
+      timeout: 10000,
+    });
+    assert.equal(run.status, 0, `tolvamere-profile ${args.join(" ")}: ${run.stderr}`);
+    return run.stdout.toString();
+  }
+
+  // A page with the workbench started, on `hash` when given.
+  async function open_workbench(browser, options = {}, hash = "") {
+    const session = await open_page(browser, options);
+    if (hash) {
+      await session.page.evaluate((h) => {
+        location.hash = h;
+        location.reload();
+      }, hash);
+      await session.page.waitForFunction(() => typeof tolvamere_test !== "undefined");
+    }
+    await session.page.waitForFunction(() => tolvamere_test.workbench);
+    await session.page.evaluate(() => tolvamere_test.workbench.ready);
+    return session;
+  }
+
+  const results_row = (page, number) =>
+    page.$eval(
+      `#wb-results tbody tr:nth-child(${number})`,
+      (tr) => [...tr.children].map((c) => c.textContent).join("|"),
+    );
+  const answers = (page) => page.evaluate(() => tolvamere_test.workbench.answers());
+
+  // Opens `file` through the file picker, as a user does.
+  async function open_file(page, file) {
+    const [chooser] = await Promise.all([
+      page.waitForEvent("filechooser"),
+      page.click("text=Open file…"),
+    ]);
+    await chooser.setFiles(file);
+  }
+
+  // Adds a new profile and pastes `text` into its first cell with Ctrl+V.
+  async function paste_profile(page, text, name) {
+    await page.click("text=New profile");
+    await page.fill("#wb-name", name);
+    await page.evaluate((t) => navigator.clipboard.writeText(t), text);
+    await page.focus(cell(0, 0));
+    await page.keyboard.press("Control+V");
+  }
+
+  const clipboard = { permissions: ["clipboard-read", "clipboard-write"] };
+
+  // The page's envelope against the tool's CSV, breakpoint by breakpoint:
+  // the same to 1e-13, since the page's logarithms and powers come from
+  // another C library than the native tool's, which may differ in the last
+  // bit.
+  function envelope_against_tool(envelope, files, side) {
+    const csv = tool(["envelope", "--format", "csv", ...(side === "min" ? ["--min"] : []), ...files]);
+    const rows = csv
+      .trim()
+      .split("\n")
+      .slice(1)
+      .map((row) => row.split(",").map(Number));
+    assert.equal(envelope.breakpoints.length, rows.length, csv);
+    envelope.breakpoints.forEach((b, i) => {
+      for (const [page_value, tool_value] of [
+        [Number(b.frequency.exact), rows[i][0]],
+        [Number(b.level.exact), rows[i][1]],
+      ]) {
+        const off = Math.abs(page_value - tool_value) / tool_value;
+        assert.ok(off <= 1e-13, `breakpoint ${i + 1}: ${page_value} against the tool's ${tool_value}`);
+      }
+    });
+  }
+
+  return {
+    // A slope-written specification typed cell by cell: the worked-out levels
+    // in their cells, n and dB/octave, the totals, and the announcement.
+    async wb_typing(browser) {
+      const session = await open_workbench(browser);
+      const { page } = session;
+      await page.click("text=Add row");
+      await page.click("text=Add row");
+      const typed = [
+        ["20", "", ""],
+        ["80", "0.04", "+3"],
+        ["350", "0.04", ""],
+        ["2000", "", "-3"],
+      ];
+      await page.focus(cell(0, 0));
+      for (const row of typed) {
+        for (const [c, text] of row.entries()) {
+          await page.keyboard.type(text);
+          await page.keyboard.press("Tab");
+          if (c === 2) await page.keyboard.press("Tab"); // past the row's Remove
+        }
+      }
+      assert.equal(
+        await results_row(page, 1),
+        "1. Profile 1|6.064 G|52.61 mm/s|0.1946 mm|1.168 mm",
+      );
+      // Worked out: shown in the cell, set apart and described.
+      for (const [row, text] of [
+        [0, "0.01005"],
+        [3, "0.007042"],
+      ]) {
+        const shown = await page.$eval(cell(row, 1), (input) => ({
+          value: input.value,
+          placeholder: input.placeholder,
+          worked: input.classList.contains("worked"),
+          described: document.getElementById(input.getAttribute("aria-describedby"))?.textContent,
+          style: getComputedStyle(input, "::placeholder").fontStyle,
+        }));
+        assert.deepEqual(shown, {
+          value: "",
+          placeholder: text,
+          worked: true,
+          described: await page.textContent("#wb-worked-note"),
+          style: "italic",
+        });
+      }
+      const segments = await page.$$eval("#wb-table tbody tr", (trs) =>
+        trs.map((tr) => `${tr.querySelector(".wb-n").textContent}/${tr.querySelector(".wb-db").textContent}`),
+      );
+      assert.deepEqual(segments, ["/", "0.9966/3", "0/0", "-0.9966/-3"]);
+      await page.waitForFunction(() =>
+        document.getElementById("wb-announce").textContent.includes("6.064 G rms"),
+      );
+      // Imperial units and a 2-sigma peak-to-peak.
+      await page.selectOption("#wb-units", "imperial");
+      await page.fill("#wb-sigma", "2");
+      assert.equal(
+        await results_row(page, 1),
+        `1. Profile 1|6.064 G|2.071 in/s|0.007662 in|0.03065 in`,
+      );
+      // A slope that disagrees with its levels: the warning beside its row.
+      await page.fill(cell(2, 2), "+1");
+      const warning = await page.textContent("#wb-table tr.wb-message-row");
+      assert.match(warning, /^Warning, line 3: /);
+      assert.equal(
+        await page.$eval(cell(2, 0), (i) => i.getAttribute("aria-describedby")),
+        "wb-message-2",
+      );
+      // An error: named on its row, the inputs marked invalid.
+      await page.fill(cell(2, 0), "70");
+      assert.match(await page.textContent("#wb-table tr.wb-message-row.error"), /^Error, line 3: /);
+      assert.equal(await page.$eval(cell(2, 0), (i) => i.getAttribute("aria-invalid")), "true");
+      assert.match(await results_row(page, 1), /see its messages/);
+      assert.deepEqual(session.errors, []);
+      await session.close();
+    },
+
+    // A block from a spreadsheet (tabs, a header, two columns) and one from a
+    // text file (commas, three columns, a comment), pasted with Ctrl+V.
+    async wb_paste(browser) {
+      const session = await open_workbench(browser, clipboard);
+      const { page } = session;
+      await page.evaluate(() =>
+        navigator.clipboard.writeText("Frequency\tPSD\r\n20\t0.03\r\n300\t0.03\r\n400\t0.012\r\n2000\t0.012\r\n"),
+      );
+      await page.focus(cell(0, 0));
+      await page.keyboard.press("Control+V");
+      assert.equal(await page.$$eval("#wb-table tbody tr[data-row]", (trs) => trs.length), 4);
+      assert.equal(await page.inputValue(cell(2, 1)), "0.012");
+      const measured = tool(["show", measured_file]);
+      const grms = /G rms\s+(\S+) G/.exec(measured)[1];
+      assert.equal((await results_row(page, 1)).split("|")[1], `${grms} G`);
+      // Pasted from the third row on: over what is there, and beyond.
+      await page.evaluate(() =>
+        navigator.clipboard.writeText("# from a file\n350,0.04\n2000,,-3\n3000,,-3\n"),
+      );
+      await page.focus(cell(2, 0));
+      await page.keyboard.press("Control+V");
+      const rows = await page.$$eval("#wb-table tbody tr[data-row]", (trs) =>
+        trs.map((tr) => [...tr.querySelectorAll("input")].map((i) => i.value).join(",")),
+      );
+      assert.deepEqual(rows, ["20,0.03,", "300,0.03,", "350,0.04,", "2000,,-3", "3000,,-3"]);
+      // A single value is an ordinary paste into the cell.
+      await page.evaluate(() => navigator.clipboard.writeText("25"));
+      await page.fill(cell(0, 0), "");
+      await page.focus(cell(0, 0));
+      await page.keyboard.press("Control+V");
+      assert.equal(await page.inputValue(cell(0, 0)), "25");
+      // Four columns: refused with the line named, the table kept.
+      await page.evaluate(() => navigator.clipboard.writeText("20,1,2,3\n30,1,2,3\n"));
+      await page.focus(cell(0, 0));
+      await page.keyboard.press("Control+V");
+      assert.match(await page.textContent("#wb-table-message"), /Line 1 has 4 cells/);
+      assert.equal(await page.inputValue(cell(0, 0)), "25");
+      assert.deepEqual(session.errors, []);
+      await session.close();
+    },
+
+    // A file from the picker fills the empty table and names the profile; a
+    // second one, dropped on the table, becomes a new profile; the tool's
+    // CSV reads back to the same totals.
+    async wb_file(browser) {
+      const session = await open_workbench(browser);
+      const { page } = session;
+      await open_file(page, navmat_file);
+      await page.waitForFunction(() => document.getElementById("wb-name").value === "navmat_p9492");
+      assert.equal(await results_row(page, 1), "1. navmat_p9492|6.064 G|52.61 mm/s|0.1946 mm|1.168 mm");
+      const tool_csv = tool(["show", "--format", "csv", navmat_file]);
+      await page.evaluate((text) => {
+        const data = new DataTransfer();
+        data.items.add(new File([text], "navmat-resolved.csv", { type: "text/csv" }));
+        const drop = document.getElementById("wb-drop");
+        drop.dispatchEvent(new DragEvent("dragover", { dataTransfer: data, bubbles: true, cancelable: true }));
+        drop.dispatchEvent(new DragEvent("drop", { dataTransfer: data, bubbles: true, cancelable: true }));
+      }, tool_csv);
+      await page.waitForFunction(() => document.querySelectorAll("#wb-results tbody tr").length === 2);
+      assert.equal(await results_row(page, 2), "2. navmat-resolved|6.064 G|52.61 mm/s|0.1946 mm|1.168 mm");
+      // Save CSV writes a file that tolvamere-profile reads to the same totals.
+      const [download] = await Promise.all([page.waitForEvent("download"), page.click("#wb-save-csv")]);
+      const saved = fs.readFileSync(await download.path(), "utf8");
+      assert.match(tool(["show", "-"], saved), /G rms\s+6\.064 G/);
+      // The dense table: every 10 Hz from 20 to 2000 Hz, read by the tool.
+      await page.fill("#wb-dense-step", "10");
+      const [dense] = await Promise.all([
+        page.waitForEvent("download"),
+        page.click("text=Save dense table"),
+      ]);
+      const dense_text = fs.readFileSync(await dense.path(), "utf8");
+      assert.equal(dense_text.trim().split("\n").length, 1 + 199);
+      assert.match(tool(["show", "-"], dense_text), /Frequency/);
+      await page.fill("#wb-dense-step", "0.000001");
+      await page.click("text=Save dense table");
+      assert.match(await page.textContent("#wb-tools-message"), /more than 1000000 rows/);
+      assert.deepEqual(session.errors, []);
+      await session.close();
+    },
+
+    // NAVMAT and a qualification level 6 dB down: their maximum crosses twice,
+    // at the tool's frequencies to the last digit; the crossings are ringed on
+    // the chart and each segment names its governing profile. Then tolerance
+    // lines around NAVMAT and a check of the measured profile against them.
+    async wb_envelope(browser) {
+      const session = await open_workbench(browser, { ...clipboard, viewport: { width: 1280, height: 1500 } });
+      const { page } = session;
+      await open_file(page, navmat_file);
+      await page.waitForFunction(() => document.getElementById("wb-name").value === "navmat_p9492");
+      await paste_profile(page, qualification, "Qualification");
+      await page.selectOption("#wb-scale-mode", "db");
+      await page.fill("#wb-scale-value", "-6");
+      await page.click("text=Scale as a new profile");
+      assert.equal(await page.inputValue("#wb-name"), "Qualification -6 dB");
+      await page.check("#wb-member-0");
+      await page.check("#wb-member-2");
+      const { envelope } = await answers(page);
+      assert.equal(envelope.ok, true, envelope.message);
+      // The tool on the same two files: NAVMAT and the scaled level as the
+      // page saves it.
+      const [saved] = await Promise.all([page.waitForEvent("download"), page.click("#wb-save-csv")]);
+      const scaled_file = await saved.path();
+      envelope_against_tool(envelope, [navmat_file, scaled_file], "max");
+      const crossings = envelope.breakpoints.filter((b) => b.crossing).map((b) => b.frequency.text);
+      // 30.951142485821313 and 1837.2954248161528 Hz by a 40-digit solution
+      // of the two power laws.
+      assert.deepEqual(crossings, ["30.95", "1837"]);
+      assert.equal(await page.locator("#wb-chart circle.envelope-crossing").count(), 2);
+      const governing = await page.$$eval("#wb-envelope-table tbody tr", (trs) =>
+        trs.map((tr) => tr.lastElementChild.textContent),
+      );
+      assert.deepEqual(governing, [
+        "1. navmat_p9492",
+        "3. Qualification -6 dB",
+        "3. Qualification -6 dB",
+        "3. Qualification -6 dB",
+        "1. navmat_p9492",
+        "",
+      ]);
+      await page.selectOption("#wb-envelope-side", "min");
+      envelope_against_tool((await answers(page)).envelope, [navmat_file, scaled_file], "min");
+
+      // Tolerance lines: dashed, and the check's exits as the tool finds them.
+      await open_file(page, measured_file);
+      await page.selectOption("#wb-reference", "0");
+      await page.fill("#wb-above", "3");
+      await page.fill("#wb-below", "3");
+      await page.selectOption("#wb-checked", "3");
+      const dashes = await page.$$eval('#wb-chart path[data-role="tolerance"]', (paths) =>
+        paths.map((p) => p.getAttribute("stroke-dasharray")),
+      );
+      assert.deepEqual(dashes, ["5 3", "5 3"]);
+      const check = JSON.parse(
+        tool(["--format", "json", "check", "--above", "3", "--below", "3", navmat_file, measured_file]),
+      );
+      const page_exits = (await answers(page)).tolerance.check.exits;
+      assert.deepEqual(
+        page_exits.map((e) => e.side),
+        check.exits.map((e) => e.side),
+      );
+      page_exits.forEach((e, i) => {
+        for (const end of ["from", "to"]) {
+          const off = Math.abs(Number(e[end].exact) - check.exits[i][end]) / check.exits[i][end];
+          assert.ok(off <= 1e-13, `exit ${i + 1} ${end}: ${e[end].exact}, the tool ${check.exits[i][end]}`);
+        }
+      });
+      assert.deepEqual(await page.$$eval("#wb-exits li", (lis) => lis.map((li) => li.textContent)), [
+        "Above from 20 to 29.97 Hz",
+        "Below from 340.5 to 585.7 Hz",
+      ]);
+      assert.equal(await page.locator("#wb-chart rect.exit").count(), 2);
+      if (process.env.TOLVAMERE_SHOTS) {
+        await page.screenshot({
+          path: path.join(process.env.TOLVAMERE_SHOTS, "workbench-desktop.png"),
+          fullPage: true,
+        });
+      }
+      // The saved figure holds the legend and totals, inside its box.
+      const [figure] = await Promise.all([
+        page.waitForEvent("download"),
+        page.click("text=Save chart as SVG"),
+      ]);
+      const svg = fs.readFileSync(await figure.path(), "utf8");
+      assert.match(svg, /navmat_p9492: 6\.064 G rms/);
+      assert.match(svg, /Envelope \(minimum\)/);
+      assert.deepEqual(session.errors, []);
+      await session.close();
+    },
+
+    // The work comes back after a reload, from the address alone.
+    async wb_reload(browser) {
+      const session = await open_workbench(browser, clipboard);
+      const { page } = session;
+      await open_file(page, navmat_file);
+      await page.waitForFunction(() => document.getElementById("wb-name").value === "navmat_p9492");
+      await paste_profile(page, qualification, "Qualification, ±6 dB/octave");
+      await page.check("#wb-member-0");
+      await page.check("#wb-member-1");
+      await page.selectOption("#wb-reference", "1");
+      await page.fill("#wb-above", "1.5");
+      await page.selectOption("#wb-units", "imperial");
+      await page.waitForFunction(() => location.hash.startsWith("#work="));
+      await page.waitForTimeout(400);
+      const before = {
+        state: await page.evaluate(() => tolvamere_test.workbench.state()),
+        results: await page.textContent("#wb-results"),
+        envelope: await page.textContent("#wb-envelope"),
+      };
+      await page.reload();
+      await page.waitForFunction(() => tolvamere_test.workbench);
+      await page.evaluate(() => tolvamere_test.workbench.ready);
+      const after = {
+        state: await page.evaluate(() => tolvamere_test.workbench.state()),
+        results: await page.textContent("#wb-results"),
+        envelope: await page.textContent("#wb-envelope"),
+      };
+      assert.deepEqual(after, before);
+      assert.equal(await page.inputValue("#wb-name"), "Qualification, ±6 dB/octave");
+      assert.equal(await page.isHidden("#wb-link-message"), true);
+      assert.deepEqual(session.errors, []);
+      await session.close();
+    },
+
+    // A damaged or hand-edited link: a clear message and an empty workbench,
+    // and the link left as it was until the work changes.
+    async wb_damaged(browser) {
+      const valid = "work=" + Buffer.from(JSON.stringify({ v: 1, profiles: [] })).toString("base64url");
+      for (const hash of ["work=bm90IGpzb24", "work=%%%", valid]) {
+        const session = await open_workbench(browser, {}, hash);
+        const { page } = session;
+        const message = await page.textContent("#wb-link-message");
+        assert.match(message, /^The link's saved workbench is damaged \(.+\), so the workbench starts empty\.$/);
+        assert.equal(await page.isVisible("#wb-link-message"), true);
+        const state = await page.evaluate(() => tolvamere_test.workbench.state());
+        assert.equal(state.profiles.length, 1);
+        assert.deepEqual(state.profiles[0].rows, [["", "", ""], ["", "", ""]]);
+        assert.equal(await results_row(page, 1), "1. Profile 1|see its messages|||");
+        await page.waitForTimeout(500);
+        assert.equal(await page.evaluate(() => location.hash), `#${hash}`);
+        assert.deepEqual(session.errors, []);
+        await session.close();
+      }
+    },
+
+    // After a joined two-line result, "Open as a profile" puts its three
+    // breakpoints in the workbench, with the calculator's G rms.
+    async wb_open_as_profile(browser) {
+      const session = await open_workbench(browser);
+      const { page } = session;
+      await type_at_prompts(session, ["2", "20 0.01", "100 0.01", "200 0.02", "1000 0.1"]);
+      await session.written(key_prompt);
+      await page.click("text=Open as a profile");
+      const rows = await page.evaluate(() => tolvamere_test.workbench.state().profiles[1].rows);
+      assert.deepEqual(rows, [
+        ["20", "0.01", ""],
+        ["100", "0.01", ""],
+        ["1000", "0.1", ""],
+      ]);
+      assert.equal((await results_row(page, 2)).split("|").slice(0, 2).join("|"), "2. Two-line profile|7.092 G");
+      assert.deepEqual(session.errors, []);
+      await session.close();
+    },
+
+    // The workbench by keyboard alone: the skip link, a visible focus at
+    // every stop, a specification typed, a row added and removed, an
+    // envelope ticked.
+    async wb_keyboard(browser) {
+      const session = await open_workbench(browser);
+      const { page } = session;
+      const focus = () =>
+        page.evaluate(() => {
+          const e = document.activeElement;
+          const style = getComputedStyle(e);
+          return {
+            id: e.id || e.getAttribute("aria-label") || e.textContent,
+            outline: style.outlineStyle !== "none" && parseFloat(style.outlineWidth) >= 2,
+          };
+        });
+      await page.keyboard.press("Shift+Tab");
+      assert.equal((await focus()).id, "skip-workbench");
+      await page.keyboard.press("Enter");
+      assert.equal((await focus()).id, "workbench");
+      const stops = [];
+      for (let i = 0; i < 6; i++) {
+        await page.keyboard.press("Tab");
+        stops.push(await focus());
+      }
+      assert.deepEqual(
+        stops.map((s) => s.id),
+        ["wb-pick", "New profile", "Remove profile", "wb-name", "wb-kind", "Row 1, frequency (Hz)"],
+      );
+      assert.ok(stops.every((s) => s.outline), `focus not visible: ${JSON.stringify(stops)}`);
+      await page.keyboard.type("20");
+      await page.keyboard.press("Tab");
+      await page.keyboard.type("0.026");
+      await page.keyboard.press("Tab");
+      await page.keyboard.press("Tab");
+      assert.equal((await focus()).id, "Remove row 1");
+      await page.keyboard.press("Tab");
+      await page.keyboard.press("Tab");
+      await page.keyboard.type("0.16");
+      await page.keyboard.press("Tab");
+      await page.keyboard.type("+6");
+      assert.equal((await focus()).id, "Row 2, slope (dB/octave)");
+      // Tab on to Add row, and Enter.
+      while ((await focus()).id !== "Add row") await page.keyboard.press("Tab");
+      await page.keyboard.press("Enter");
+      assert.equal((await focus()).id, "Row 3, frequency (Hz)");
+      await page.keyboard.type("800");
+      await page.keyboard.press("Tab");
+      await page.keyboard.type("0.16");
+      const state = await page.evaluate(() => tolvamere_test.workbench.state().profiles[0].rows);
+      assert.deepEqual(state, [
+        ["20", "0.026", ""],
+        ["", "0.16", "+6"],
+        ["800", "0.16", ""],
+      ]);
+      assert.equal(await page.getAttribute(cell(1, 0), "placeholder"), "49.77");
+      // Remove row 3 by its button: the focus stays in the table.
+      await page.keyboard.press("Tab");
+      await page.keyboard.press("Tab");
+      assert.equal((await focus()).id, "Remove row 3");
+      await page.keyboard.press("Space");
+      assert.equal(await page.locator("#wb-table tbody tr[data-row]").count(), 2);
+      assert.equal((await focus()).id, "Remove row 2");
+      assert.deepEqual(session.errors, []);
+      await session.close();
+    },
+
+    // axe-core finds no WCAG 2.1 A or AA violation with profiles, worked-out
+    // values and a warning; with an envelope, tolerance lines and a check;
+    // and on a phone with a damaged link.
+    async wb_accessibility(browser) {
+      const axe_source = fs.readFileSync(path.join(node_modules, "axe-core", "axe.min.js"), "utf8");
+      const check = async (page, when) => {
+        await page.evaluate(axe_source);
+        const violations = await page.evaluate(async () => {
+          const result = await globalThis.axe.run(document, {
+            runOnly: { type: "tag", values: ["wcag2a", "wcag2aa", "wcag21a", "wcag21aa"] },
+          });
+          return result.violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target).join(" ")}`);
+        });
+        assert.deepEqual(violations, [], `axe-core ${when}`);
+      };
+      const session = await open_workbench(browser, clipboard);
+      const { page } = session;
+      await open_file(page, navmat_file);
+      await page.waitForFunction(() => document.getElementById("wb-name").value === "navmat_p9492");
+      await paste_profile(page, "20,0.026\n45,0.16,+6\n800,0.16\n2000,,-6\n", "Warned");
+      await page.waitForSelector("#wb-table tr.wb-message-row");
+      await check(page, "with profiles, worked-out values and a warning");
+      await open_file(page, measured_file);
+      await page.check("#wb-member-0");
+      await page.check("#wb-member-2");
+      await page.selectOption("#wb-reference", "0");
+      await page.selectOption("#wb-checked", "2");
+      await page.waitForSelector("#wb-exits");
+      await check(page, "with an envelope, tolerance lines and a check");
+      await session.close();
+      const phone = await open_workbench(
+        browser,
+        { viewport: { width: 390, height: 844 }, isMobile: true, hasTouch: true },
+        "work=damaged",
+      );
+      await check(phone.page, "on a phone with a damaged link");
+      assert.deepEqual([...session.errors, ...phone.errors], []);
+      await phone.close();
+    },
+
+    // The phone's view of an envelope with tolerance lines: the figure fits
+    // the screen (a screenshot for the eye when TOLVAMERE_SHOTS is set).
+    async wb_phone(browser) {
+      const session = await open_workbench(browser, {
+        viewport: { width: 390, height: 844 },
+        isMobile: true,
+        hasTouch: true,
+      });
+      const { page } = session;
+      await open_file(page, navmat_file);
+      await page.waitForFunction(() => document.getElementById("wb-name").value === "navmat_p9492");
+      await page.click("text=New profile");
+      await open_file(page, measured_file);
+      await page.check("#wb-member-0");
+      await page.check("#wb-member-1");
+      await page.selectOption("#wb-reference", "0");
+      await page.selectOption("#wb-checked", "1");
+      const box = await page.$eval("#wb-chart svg", (svg) => svg.getBoundingClientRect().right);
+      assert.ok(box <= 390, `the chart reaches ${box} px on a 390 px screen`);
+      const wide = await page.evaluate(() => document.documentElement.scrollWidth);
+      assert.ok(wide <= 390, `the page scrolls sideways to ${wide} px`);
+      if (process.env.TOLVAMERE_SHOTS) {
+        await page.locator("#wb-chart").screenshot({
+          path: path.join(process.env.TOLVAMERE_SHOTS, "workbench-phone.png"),
+        });
+      }
+      assert.deepEqual(session.errors, []);
+      await session.close();
+    },
+
+    // One cell of a 500-row profile edited, with an envelope of 8 such
+    // profiles: the time from the input event to the next frame, as the
+    // median of 25 edits. Measured and printed, never asserted.
+    async wb_edit_to_frame(browser) {
+      const session = await open_workbench(browser, { viewport: { width: 1280, height: 1000 } });
+      const { page } = session;
+      const fragment = await page.evaluate(() => {
+        const profiles = [];
+        for (let p = 0; p < 8; p++) {
+          const rows = [];
+          for (let r = 0; r < 500; r++) {
+            const f = 10 * Math.pow(1.012, r);
+            const level = 0.01 * (1 + 0.5 * Math.sin(r / 7 + p)) * (1 + p / 10);
+            rows.push([f.toPrecision(8), level.toPrecision(6), ""]);
+          }
+          profiles.push({ name: `Profile ${p + 1}`, kind: "psd", rows });
+        }
+        const state = {
+          v: 1,
+          profiles,
+          chosen: 0,
+          envelope: { side: "max", members: [0, 1, 2, 3, 4, 5, 6, 7] },
+          tolerance: { reference: -1, checked: -1, above: "3", below: "3" },
+          units: "metric",
+          sigma: "3",
+        };
+        const bytes = new TextEncoder().encode(JSON.stringify(state));
+        let binary = "";
+        for (let i = 0; i < bytes.length; i += 8192) {
+          binary += String.fromCharCode(...bytes.subarray(i, i + 8192));
+        }
+        return "work=" + btoa(binary).replace(/\+/g, "-").replace(/\//g, "_").replace(/=+$/, "");
+      });
+      await session.close();
+      const loaded = await open_workbench(browser, { viewport: { width: 1280, height: 1000 } }, fragment);
+      const times = await loaded.page.evaluate(async () => {
+        const input = document.querySelector('#wb-table input[data-row="250"][data-column="1"]');
+        const original = input.value;
+        const measured = [];
+        for (let i = 0; i < 25; i++) {
+          input.value = i % 2 ? original : String(Number(original) * 1.5);
+          const start = performance.now();
+          input.dispatchEvent(new Event("input", { bubbles: true }));
+          await new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
+          measured.push(performance.now() - start);
+        }
+        return measured.sort((a, b) => a - b);
+      });
+      const answer = await answers(loaded.page);
+      assert.equal(answer.envelope.ok, true, answer.envelope.message);
+      assert.equal(answer.profiles.length, 8);
+      const median = times[Math.floor(times.length / 2)];
+      console.log(
+        `edit to frame, 500 rows, envelope of 8 x 500: median ${median.toFixed(1)} ms ` +
+          `(fastest ${times[0].toFixed(1)}, slowest ${times[times.length - 1].toFixed(1)})`,
+      );
+      assert.deepEqual(loaded.errors, []);
+      await loaded.close();
+    },
+  };
+};

@@ -1,0 +1,322 @@
+// The workbench's state on tables of pasted blocks, rows and links: node --test.
+
+import assert from "node:assert/strict";
+import test from "node:test";
+
+import {
+  decode_fragment,
+  empty_state,
+  encode_fragment,
+  fill_rows,
+  new_profile,
+  profile_file,
+  profile_limit,
+  split_block,
+  table_text,
+} from "./workbench_state.js";
+
+test("a pasted block splits into rows of three cells, each kept as typed", () => {
+  // Each row: the text, then the rows it gives.
+  const table = [
+    [
+      "tabs, as a spreadsheet copies",
+      "20\t0.01\t\n80\t0.04\t+3\n",
+      [
+        ["20", "0.01", ""],
+        ["80", "0.04", "+3"],
+      ],
+    ],
+    [
+      "commas and CR LF",
+      "20,0.01\r\n80,0.04,3\r\n",
+      [
+        ["20", "0.01", ""],
+        ["80", "0.04", "3"],
+      ],
+    ],
+    [
+      "runs of blanks, indented",
+      "  20   0.01\n 80 0.04  -6 ",
+      [
+        ["20", "0.01", ""],
+        ["80", "0.04", "-6"],
+      ],
+    ],
+    [
+      "lone CR line ends",
+      "10,1\r100,100",
+      [
+        ["10", "1", ""],
+        ["100", "100", ""],
+      ],
+    ],
+    [
+      "a BOM, a header, comments and blank lines",
+      "\ufeffFrequency (Hz),PSD (G^2/Hz),Slope (dB/octave)\n# from the plan\n\n20,0.01 # low end\n\n\n2000,0.01\n",
+      [
+        ["20", "0.01", ""],
+        ["2000", "0.01", ""],
+      ],
+    ],
+    [
+      "a header of words split by blanks",
+      "Hz G\n10 1\n",
+      [["10", "1", ""]],
+    ],
+    [
+      "a first row that starts with a sign or a point is not a header",
+      "+20,.5\n-.5,1",
+      [
+        ["+20", ".5", ""],
+        ["-.5", "1", ""],
+      ],
+    ],
+    [
+      "open values by commas",
+      "20,0.01\n80,,3\n,0.04,0",
+      [
+        ["20", "0.01", ""],
+        ["80", "", "3"],
+        ["", "0.04", "0"],
+      ],
+    ],
+    [
+      // A spreadsheet row whose first cell is empty starts with a tab: the
+      // level must not slide into the frequency's place.
+      "open values by tabs, the first cell open too",
+      "20\t0.01\n\t0.04\t3\n80\t\t-3\n\t0.02",
+      [
+        ["20", "0.01", ""],
+        ["", "0.04", "3"],
+        ["80", "", "-3"],
+        ["", "0.02", ""],
+      ],
+    ],
+    [
+      "empty cells after the last are a wider selection, not a fourth cell",
+      "20\t0.01\t3\t\t\n",
+      [["20", "0.01", "3"]],
+    ],
+    [
+      // Tabs come first, so decimal commas stay inside their cells for the
+      // program to judge.
+      "tabs with decimal commas",
+      "10,5\t0,01\t3",
+      [["10,5", "0,01", "3"]],
+    ],
+  ];
+  for (const [name, text, rows] of table) {
+    assert.deepEqual(split_block(text), { rows }, name);
+  }
+});
+
+test("a block that gives no rows, or a line of four cells, gives an error", () => {
+  // Each row: the text, then a pattern the error matches.
+  const table = [
+    ["four cells", "10,1\n\n20,2,3,4", /^Line 3 has 4 cells; a row has two or three/],
+    ["four cells by tabs", "\ufeff# note\r\n10\t1\t2\t3\r\n", /^Line 2 has 4 cells/],
+    ["five cells by blanks", "10 1\n20 2 3 4 5", /^Line 2 has 5 cells/],
+    ["the empty text", "", /no rows/],
+    ["blanks, comments and blank lines", "  \n# only a note\n\r\n", /no rows/],
+    ["a header alone", "Frequency (Hz),Level", /no rows/],
+  ];
+  for (const [name, text, pattern] of table) {
+    const got = split_block(text);
+    assert.deepEqual(Object.keys(got), ["error"], name);
+    assert.match(got.error, pattern, name);
+  }
+});
+
+test("rows pasted into the middle overwrite and extend, leaving the old rows alone", () => {
+  const rows = [
+    ["10", "1", ""],
+    ["20", "2", ""],
+    ["30", "3", ""],
+  ];
+  const before = structuredClone(rows);
+  const pasted = [
+    ["21", "2.1", ""],
+    ["31", "", "3"],
+    ["41", "4.1", ""],
+  ];
+  const next = fill_rows(rows, 1, pasted);
+  assert.deepEqual(next, [["10", "1", ""], ...pasted]);
+  assert.deepEqual(rows, before);
+  // The new rows share no arrays with either input: editing a cell of one
+  // must not change another.
+  next[0][0] = "x";
+  next[1][0] = "y";
+  assert.equal(rows[0][0], "10");
+  assert.equal(pasted[0][0], "21");
+
+  // A short paste at the top leaves the rows below it.
+  assert.deepEqual(fill_rows(rows, 0, [["5", "0.5", ""]]), [["5", "0.5", ""], ...before.slice(1)]);
+});
+
+test("the table text has one line per row, empty cells kept, so a line number is a row number", () => {
+  const rows = [
+    ["10", "0.01", ""],
+    ["", "", ""],
+    ["80", "", "+3"],
+  ];
+  assert.equal(table_text(rows), "10,0.01,\n,,\n80,,+3");
+  assert.equal(table_text([]), "");
+});
+
+test("a profile file has the kind's heading, no blank rows, and two cells where no slope", () => {
+  const rows = [
+    ["20", "0.01", ""],
+    [" ", "", "  "],
+    ["80", "0.04", "+3"],
+    ["", "0.04", " "],
+    ["", "", ""],
+  ];
+  const psd = profile_file({ name: "Axis Z, 2 h", kind: "psd", rows });
+  assert.equal(
+    psd,
+    "# Axis Z, 2 h\nFrequency (Hz),PSD (G^2/Hz),Slope (dB/octave)\n20,0.01\n80,0.04,+3\n,0.04\n",
+  );
+  const srs = profile_file({ name: "Shock", kind: "srs", rows: [["100", "10", ""]] });
+  assert.equal(srs, "# Shock\nFrequency (Hz),SRS (G),Slope (dB/octave)\n100,10\n");
+  // The page opens what it saves: the same rows, less the blank ones.
+  assert.deepEqual(split_block(psd).rows, [
+    ["20", "0.01", ""],
+    ["80", "0.04", "+3"],
+    ["", "0.04", ""],
+  ]);
+});
+
+// A workbench with everything a link has to carry.
+function full_state() {
+  const profiles = Array.from({ length: profile_limit }, (_, i) =>
+    new_profile(i, [
+      [String(20 + i), "0.01", ""],
+      ["80", "", "+3"],
+      ["2000", "0.01", "-6"],
+    ]),
+  );
+  profiles[0].name = "Prüfstand 3, Achse Z";
+  profiles[1].name = "振動試験 — 軸 X";
+  profiles[2].name = 'Shock "A", 1/2 sine 🚀';
+  profiles[3].name = "";
+  profiles[4].kind = "srs";
+  profiles[4].rows = [
+    ["100", "10", ""],
+    ["", "", ""],
+  ];
+  profiles[5].rows = [];
+  return {
+    profiles,
+    chosen: profile_limit - 1,
+    envelope: { side: "min", members: [0, 7, profile_limit - 1] },
+    tolerance: { reference: 2, checked: 6, above: "+3", below: "1.5" },
+    units: "imperial",
+    sigma: "2.5",
+  };
+}
+
+test("a state read back from its link is the same state", () => {
+  const long = structuredClone(empty_state());
+  // A name from a long file name, a long cell from a paste and long texts
+  // typed into the settings: the page writes them, so it must read them.
+  long.profiles[0].name = `${"Random vibration, category 24 ".repeat(8)}é`;
+  long.profiles[0].rows[0] = ["1".repeat(300), "0.01", ""];
+  long.tolerance.above = "3".repeat(60);
+  long.sigma = " 3 ".repeat(20);
+  // Thousands of rows: more bytes than one conversion step of the encoder.
+  const big = structuredClone(empty_state());
+  big.profiles[0].rows = Array.from({ length: 3000 }, (_, i) => [`${i + 1}`, "0.0123", "−"]);
+
+  for (const [name, state] of [
+    ["the empty workbench", empty_state()],
+    ["twelve profiles, names beyond ASCII, SRS, envelope and tolerance", full_state()],
+    ["long texts", long],
+    ["thousands of rows", big],
+  ]) {
+    const fragment = encode_fragment(state);
+    assert.match(fragment, /^work=[A-Za-z0-9_-]+$/, name);
+    assert.deepEqual(decode_fragment(fragment), { state }, name);
+  }
+});
+
+// The fragment for any value, encoded independently of the module.
+const fragment_of = (value) =>
+  `work=${Buffer.from(typeof value === "string" ? value : JSON.stringify(value)).toString("base64url")}`;
+
+// The saved form of a small workbench of two profiles, changed by `change`.
+function saved(change = () => {}) {
+  const value = {
+    v: 1,
+    profiles: [new_profile(0), { ...new_profile(1), kind: "srs" }],
+    chosen: 1,
+    envelope: { side: "max", members: [0, 1] },
+    tolerance: { reference: 0, checked: 1, above: "3", below: "3" },
+    units: "metric",
+    sigma: "3",
+  };
+  change(value);
+  return value;
+}
+
+test("a damaged link gives an error that says the workbench starts empty, never a state", () => {
+  const whole = encode_fragment(full_state());
+  assert.ok(decode_fragment(fragment_of(saved())).state, "the unchanged fixture reads");
+  // Each row: the fragment, then a pattern the reason in the error matches.
+  const table = [
+    ["not base64url", "work=abc$def", /not readable/],
+    ["standard base64 with padding", "work=ab+/cd==", /not readable/],
+    ["nothing after the marker", "work=", /not readable/],
+    ["truncated to a length base64 never has", whole.slice(0, "work=".length + 4 * 40 + 1), /not readable/],
+    ["truncated", whole.slice(0, -7), /not readable/],
+    ["cut inside a UTF-8 character", `work=${Buffer.from([0x22, 0xc3]).toString("base64url")}`, /not readable/],
+    ["valid base64 of text that is not JSON", fragment_of("hello, workbench"), /not readable/],
+    ["JSON null", fragment_of("null"), /not readable/],
+    ["a JSON array", fragment_of([]), /fields/],
+    ["a JSON number", fragment_of(1), /fields/],
+    ["an unknown field", fragment_of(saved((s) => (s.colour = "red"))), /fields/],
+    ["a missing field", fragment_of(saved((s) => delete s.sigma)), /fields/],
+    ["a later version", fragment_of(saved((s) => (s.v = 2))), /version 2, not 1/],
+    ["a version as text", fragment_of(saved((s) => (s.v = "1"))), /version is not a number/],
+    ["no profiles", fragment_of(saved((s) => (s.profiles = []))), /1 to 12 profiles/],
+    [
+      "more profiles than the workbench holds",
+      fragment_of(saved((s) => (s.profiles = Array.from({ length: 13 }, (_, i) => new_profile(i))))),
+      /1 to 12 profiles/,
+    ],
+    ["a row of two cells", fragment_of(saved((s) => (s.profiles[1].rows = [["10", "1"]]))), /profile 2 /],
+    ["a cell that is a number", fragment_of(saved((s) => (s.profiles[0].rows[0][0] = 10))), /profile 1 /],
+    ["a cell that is null", fragment_of(saved((s) => (s.profiles[1].rows[1][2] = null))), /profile 2 /],
+    ["rows that are not a list", fragment_of(saved((s) => (s.profiles[0].rows = "10,1"))), /profile 1 /],
+    ["an unknown kind", fragment_of(saved((s) => (s.profiles[0].kind = "sine"))), /profile 1 /],
+    ["a name that is a number", fragment_of(saved((s) => (s.profiles[1].name = 2))), /profile 2 /],
+    ["a profile with another field", fragment_of(saved((s) => (s.profiles[0].colour = "red"))), /profile 1 /],
+    ["the chosen index out of range", fragment_of(saved((s) => (s.chosen = 2))), /chosen/],
+    ["the chosen index -1", fragment_of(saved((s) => (s.chosen = -1))), /chosen/],
+    ["the chosen index as text", fragment_of(saved((s) => (s.chosen = "0"))), /chosen/],
+    ["a member out of range", fragment_of(saved((s) => (s.envelope.members = [0, 2]))), /envelope/],
+    ["a member repeated", fragment_of(saved((s) => (s.envelope.members = [1, 1]))), /envelope/],
+    ["a member -1", fragment_of(saved((s) => (s.envelope.members = [-1]))), /envelope/],
+    ["a member not whole", fragment_of(saved((s) => (s.envelope.members = [0.5]))), /envelope/],
+    ["an unknown side", fragment_of(saved((s) => (s.envelope.side = "both"))), /envelope/],
+    ["a reference out of range", fragment_of(saved((s) => (s.tolerance.reference = 2))), /tolerance/],
+    ["a checked index below -1", fragment_of(saved((s) => (s.tolerance.checked = -2))), /tolerance/],
+    ["a tolerance as a number", fragment_of(saved((s) => (s.tolerance.above = 3))), /tolerance/],
+    ["unknown units", fragment_of(saved((s) => (s.units = "si"))), /units/],
+    ["a sigma multiple as a number", fragment_of(saved((s) => (s.sigma = 3))), /sigma/],
+  ];
+  for (const [name, fragment, pattern] of table) {
+    const got = decode_fragment(fragment);
+    assert.deepEqual(Object.keys(got), ["error"], name);
+    assert.match(got.error, /^The link's saved workbench is damaged \(.+\), so the workbench starts empty\.$/, name);
+    assert.match(got.error, pattern, name);
+  }
+  // JSON.parse makes "__proto__" an own field, which is not the workbench's.
+  const polluted = `{"__proto__":{"chosen":0},${JSON.stringify(saved()).slice(1)}`;
+  assert.match(decode_fragment(fragment_of(polluted)).error, /fields/);
+});
+
+test("a fragment that is not the workbench's is no state and no error", () => {
+  for (const fragment of ["", "chart", "work", "Work=e30", "workbench", "top"]) {
+    assert.deepEqual(decode_fragment(fragment), { state: null }, fragment);
+  }
+});
