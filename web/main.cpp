@@ -107,7 +107,7 @@ EMSCRIPTEN_KEEPALIVE void workbench_keep(int count) {
 
 // The slots to envelope are the set bits of `slots`.
 EMSCRIPTEN_KEEPALIVE void workbench_envelope_of(unsigned slots, int minimum, int imperial,
-                                                double sigma) {
+                                                double sigma, int texts) {
   std::vector<std::size_t> chosen;
   for (std::size_t slot = 0; slot < 32; ++slot) {
     if ((slots >> slot & 1U) != 0) {
@@ -117,7 +117,7 @@ EMSCRIPTEN_KEEPALIVE void workbench_envelope_of(unsigned slots, int minimum, int
   give_workbench_answer(workbench_envelope(bench, chosen,
                                            minimum != 0 ? tolvamere::envelope_side::minimum
                                                         : tolvamere::envelope_side::maximum,
-                                           units_of(imperial, sigma))
+                                           units_of(imperial, sigma), texts != 0)
                             .c_str());
 }
 

@@ -289,9 +289,13 @@ std::string shortest_text(double value) {
   }
   // Now finite and not zero: the fewest significant digits that read back as
   // the same double (17 always do), plain from 1e-6 to below 1e21 as
-  // JavaScript writes a number.
+  // JavaScript writes a number. A normal double that some decimal of 15
+  // digits or fewer reads back to is that decimal once rounded to 15 digits
+  // (every 15-digit decimal survives the trip through a double), trailing
+  // zeros aside; so the search starts there, and only a subnormal, with fewer
+  // bits, needs every count from 1.
   char text[40];
-  for (int digits = 1; digits <= 17; ++digits) {
+  for (int digits = std::isnormal(value) ? 15 : 1; digits <= 17; ++digits) {
     std::snprintf(text, sizeof text, "%.*e", digits - 1, value);
     if (std::strtod(text, nullptr) == value) {
       break;

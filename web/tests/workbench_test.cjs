@@ -59,13 +59,22 @@ module.exports = function workbench_groups({
     );
   const answers = (page) => page.evaluate(() => tolvamere_test.workbench.answers());
 
-  // Opens `file` through the file picker, as a user does.
+  // Opens `file` through the file picker, as a user does. A click can land
+  // beside the button while the terminal above still settles its size, so a
+  // click that opens no picker is made again.
   async function open_file(page, file) {
-    const [chooser] = await Promise.all([
-      page.waitForEvent("filechooser"),
-      page.click("text=Open file…"),
-    ]);
-    await chooser.setFiles(file);
+    for (let attempt = 1; ; attempt++) {
+      try {
+        const [chooser] = await Promise.all([
+          page.waitForEvent("filechooser", { timeout: 5000 }),
+          page.click("text=Open file…"),
+        ]);
+        await chooser.setFiles(file);
+        return;
+      } catch (error) {
+        if (attempt === 3) throw error;
+      }
+    }
   }
 
   // Adds a new profile and pastes `text` into its first cell with Ctrl+V.
@@ -90,11 +99,11 @@ module.exports = function workbench_groups({
       .split("\n")
       .slice(1)
       .map((row) => row.split(",").map(Number));
-    assert.equal(envelope.breakpoints.length, rows.length, csv);
-    envelope.breakpoints.forEach((b, i) => {
+    assert.equal(envelope.frequencies.length, rows.length, csv);
+    envelope.frequencies.forEach((frequency, i) => {
       for (const [page_value, tool_value] of [
-        [Number(b.frequency.exact), rows[i][0]],
-        [Number(b.level.exact), rows[i][1]],
+        [frequency, rows[i][0]],
+        [envelope.levels[i], rows[i][1]],
       ]) {
         const off = Math.abs(page_value - tool_value) / tool_value;
         assert.ok(off <= 1e-13, `breakpoint ${i + 1}: ${page_value} against the tool's ${tool_value}`);
@@ -282,11 +291,13 @@ module.exports = function workbench_groups({
       const [saved] = await Promise.all([page.waitForEvent("download"), page.click("#wb-save-csv")]);
       const scaled_file = await saved.path();
       envelope_against_tool(envelope, [navmat_file, scaled_file], "max");
-      const crossings = envelope.breakpoints.filter((b) => b.crossing).map((b) => b.frequency.text);
+      const crossings = envelope.crossings.map((c) => c.frequency);
       // 30.951142485821313 and 1837.2954248161528 Hz by a 40-digit solution
       // of the two power laws.
       assert.deepEqual(crossings, ["30.95", "1837"]);
       assert.equal(await page.locator("#wb-chart circle.envelope-crossing").count(), 2);
+      await page.click("#wb-envelope-details summary");
+      await page.waitForSelector("#wb-envelope-table tbody tr");
       const governing = await page.$$eval("#wb-envelope-table tbody tr", (trs) =>
         trs.map((tr) => tr.lastElementChild.textContent),
       );
@@ -412,9 +423,15 @@ module.exports = function workbench_groups({
       await session.written(key_prompt);
       await page.click("text=Open as a profile");
       const rows = await page.evaluate(() => tolvamere_test.workbench.state().profiles[1].rows);
+      // The crossing as the calculator computed it, every digit (100 within
+      // an ulp).
+      const crossing = await page.evaluate(
+        () => tolvamere_test.record().profile.breakpoints[1].frequency.exact,
+      );
+      assert.ok(Math.abs(Number(crossing) - 100) <= 2e-14, crossing);
       assert.deepEqual(rows, [
         ["20", "0.01", ""],
-        ["100", "0.01", ""],
+        [crossing, "0.01", ""],
         ["1000", "0.1", ""],
       ]);
       assert.equal((await results_row(page, 2)).split("|").slice(0, 2).join("|"), "2. Two-line profile|7.092 G");
@@ -593,26 +610,41 @@ module.exports = function workbench_groups({
       });
       await session.close();
       const loaded = await open_workbench(browser, { viewport: { width: 1280, height: 1000 } }, fragment);
+      loaded.page.on("console", (m) => console.log(m.text()));
+      // Each edit starts just after a frame: its update is on screen at the
+      // end of the next frame when the handler and the rendering fit in one.
       const times = await loaded.page.evaluate(async () => {
         const input = document.querySelector('#wb-table input[data-row="250"][data-column="1"]');
         const original = input.value;
-        const measured = [];
+        const edits = [];
         for (let i = 0; i < 25; i++) {
+          await new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
           input.value = i % 2 ? original : String(Number(original) * 1.5);
           const start = performance.now();
           input.dispatchEvent(new Event("input", { bubbles: true }));
-          await new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
-          measured.push(performance.now() - start);
+          const handled = performance.now();
+          const frame = await new Promise((resolve) =>
+            requestAnimationFrame((at) => setTimeout(() => resolve([at, performance.now()]), 0)),
+          );
+          edits.push({
+            to_frame: frame[1] - start,
+            handler: handled - start,
+            rendering: frame[1] - Math.max(frame[0], handled),
+          });
         }
-        return measured.sort((a, b) => a - b);
+        return edits;
       });
       const answer = await answers(loaded.page);
       assert.equal(answer.envelope.ok, true, answer.envelope.message);
       assert.equal(answer.profiles.length, 8);
-      const median = times[Math.floor(times.length / 2)];
+      const median = (key) => {
+        const sorted = times.map((t) => t[key]).sort((a, b) => a - b);
+        return `${sorted[Math.floor(sorted.length / 2)].toFixed(1)} ms (${sorted[0].toFixed(1)} to ${sorted[sorted.length - 1].toFixed(1)})`;
+      };
       console.log(
-        `edit to frame, 500 rows, envelope of 8 x 500: median ${median.toFixed(1)} ms ` +
-          `(fastest ${times[0].toFixed(1)}, slowest ${times[times.length - 1].toFixed(1)})`,
+        `edit of one cell, 500 rows, envelope of 8 x 500, medians of ${times.length}: ` +
+          `to the end of the frame that shows it ${median("to_frame")}; ` +
+          `handler ${median("handler")}, rendering ${median("rendering")}`,
       );
       assert.deepEqual(loaded.errors, []);
       await loaded.close();

@@ -24,7 +24,18 @@ export const profile_styles = [
 export const envelope_style = { colour: "#111111", dash: null, width: 4 };
 export const tolerance_style = { colour: "#555555", dash: "5 3", width: 1.5 };
 
-const log_point = (p) => [Math.log10(p.frequency.value), Math.log10(p.level.value)];
+// Breakpoints as the C++ answers them, { frequencies, levels }, in log
+// coordinates; the same answer gives the same array, so that the drawing can
+// keep what it made of a profile that has not changed.
+const logs_of = new WeakMap();
+function log_points(answer) {
+  let points = logs_of.get(answer);
+  if (!points) {
+    points = answer.frequencies.map((f, i) => [Math.log10(f), Math.log10(answer.levels[i])]);
+    logs_of.set(answer, points);
+  }
+  return points;
+}
 
 // Takes {
 //   kind: "psd" | "srs",
@@ -44,7 +55,7 @@ export function describe_profile_chart({ kind, profiles, envelope, tolerance }) 
     series.push({
       role: "profile",
       name: p.name,
-      points: p.answer.rows.map(log_point),
+      points: log_points(p.answer),
       ...profile_styles[p.index % profile_styles.length],
       width: 2,
     });
@@ -60,12 +71,16 @@ export function describe_profile_chart({ kind, profiles, envelope, tolerance }) 
     series.push({
       role: "envelope",
       name: `Envelope (${envelope.side === "min" ? "minimum" : "maximum"})`,
-      points: envelope.answer.breakpoints.map(log_point),
+      points: log_points(envelope.answer),
       ...envelope_style,
     });
-    for (const b of envelope.answer.breakpoints.filter((b) => b.crossing)) {
-      const [x, y] = log_point(b);
-      crossings.push({ x, y, text: `Crossing: ${b.frequency.text} Hz, ${b.level.text} ${unit}` });
+    const { frequencies, levels } = envelope.answer;
+    for (const c of envelope.answer.crossings) {
+      crossings.push({
+        x: Math.log10(frequencies[c.index]),
+        y: Math.log10(levels[c.index]),
+        text: `Crossing: ${c.frequency} Hz, ${c.level} ${unit}`,
+      });
     }
   }
   const exits = [];
@@ -78,7 +93,7 @@ export function describe_profile_chart({ kind, profiles, envelope, tolerance }) 
       series.push({
         role: "tolerance",
         name: `${tolerance.name} ${sign}${db} dB`,
-        points: tolerance.answer[side].map(log_point),
+        points: log_points(tolerance.answer[side]),
         ...tolerance_style,
       });
     }

@@ -31,6 +31,10 @@ function shortened(name, most) {
   return `${chars.slice(0, most - 1 - tail).join("")}\u2026${chars.slice(-tail).join("")}`;
 }
 
+// Each series' path, by its points, while the axes and the size stay: an
+// edit changes one profile and the envelope, not the rest.
+const paths = new WeakMap();
+
 // The legend's entries placed in rows across `width`; a name too long for a
 // row of its own is shortened, so that no text runs off the drawing.
 function lay_out_legend(entries, width) {
@@ -93,10 +97,19 @@ export function profile_chart_svg(chart, { narrow = false } = {}) {
       ),
     );
   }
+  const mapping = `${width} ${x_range.min} ${x_range.max} ${y_range.min} ${y_range.max} ${top}`;
   for (const s of chart.series) {
-    const d = s.points
-      .map(([x, y], i) => `${i === 0 ? "M" : "L"}${at(frame.px(x))} ${at(frame.py(y))}`)
-      .join("");
+    let d = paths.get(s.points);
+    if (d?.mapping !== mapping) {
+      d = {
+        mapping,
+        text: s.points
+          .map(([x, y], i) => `${i === 0 ? "M" : "L"}${at(frame.px(x))} ${at(frame.py(y))}`)
+          .join(""),
+      };
+      paths.set(s.points, d);
+    }
+    d = d.text;
     parts.push(
       element(
         "path",

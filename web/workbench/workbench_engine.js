@@ -5,7 +5,7 @@
 // are synchronous.
 
 // start_engine() -> a promise of { read(slot, kind, text, units), keep(count),
-// envelope(slots, side, units), tolerance(reference, checked, above, below),
+// envelope(slots, side, units, texts), tolerance(reference, checked, above, below),
 // scale(slot, to_grms, value), sample(slot, step) }, each returning the
 // parsed answer. units = { imperial, sigma }.
 export function start_engine() {
@@ -43,10 +43,16 @@ export function start_engine() {
           );
         },
         keep: (count) => program._workbench_keep(count),
-        envelope(slots, side, { imperial, sigma }) {
+        envelope(slots, side, { imperial, sigma }, texts = false) {
           const mask = slots.reduce((bits, slot) => bits | (1 << slot), 0);
           return answer(() =>
-            program._workbench_envelope_of(mask, side === "min" ? 1 : 0, imperial ? 1 : 0, sigma),
+            program._workbench_envelope_of(
+              mask,
+              side === "min" ? 1 : 0,
+              imperial ? 1 : 0,
+              sigma,
+              texts ? 1 : 0,
+            ),
           );
         },
         tolerance: (reference, checked, above, below) =>

@@ -40,6 +40,18 @@ function builder(document) {
   };
 }
 
+// A table in a box of its own that scrolls sideways on a narrow screen,
+// reachable by keyboard to scroll it.
+function scroller(content, label) {
+  const box = content.ownerDocument.createElement("div");
+  box.className = "wb-scroll";
+  box.tabIndex = 0;
+  box.setAttribute("role", "region");
+  box.setAttribute("aria-label", label);
+  box.append(content);
+  return box;
+}
+
 const level_unit = (kind) => (kind === "srs" ? "G" : "G²/Hz");
 
 // mount_workbench(container, engine_promise) -> { add_profile(name, kind,
@@ -108,25 +120,29 @@ export function mount_workbench(container, engine_promise) {
     { id: "wb-worked-note", class: "wb-note" },
     "Values in blue italics are worked out from the slopes; n and dB/octave are those of the segment ending at the row.",
   );
-  const table_caption = h("caption", {});
-  const body = h("tbody", {});
+  // The table is laid out as a grid (page.css), so its parts carry their
+  // table roles themselves.
+  const table_caption = h("caption", { id: "wb-table-caption" });
+  const body = h("tbody", { role: "rowgroup" });
+  const column = (text, attributes = {}) =>
+    h("th", { scope: "col", role: "columnheader", ...attributes }, text);
   const table = h(
     "table",
-    { id: "wb-table", class: "wb-table" },
+    { id: "wb-table", class: "wb-table", role: "table", "aria-labelledby": "wb-table-caption" },
     table_caption,
     h(
       "thead",
-      {},
+      { role: "rowgroup" },
       h(
         "tr",
-        {},
-        h("th", { scope: "col" }, "Row"),
-        h("th", { scope: "col" }, "Frequency (Hz)"),
-        h("th", { scope: "col", id: "wb-level-heading" }, "Level"),
-        h("th", { scope: "col" }, "Slope (dB/octave)"),
-        h("th", { scope: "col" }, "n"),
-        h("th", { scope: "col" }, "dB/octave"),
-        h("th", { scope: "col" }, h("span", { class: "visually-hidden" }, "Remove")),
+        { role: "row" },
+        column("Row"),
+        column("Frequency (Hz)"),
+        column("Level", { id: "wb-level-heading" }),
+        column("Slope (dB/octave)"),
+        column("n"),
+        column("dB/octave"),
+        column(h("span", { class: "visually-hidden" }, "Remove")),
       ),
     ),
     body,
@@ -326,7 +342,7 @@ export function mount_workbench(container, engine_promise) {
           label("Peak-to-peak σ multiple", sigma_input),
           sigma_input,
         ),
-        results_table,
+        scroller(results_table, "Results of each profile"),
         announcer,
         h(
           "fieldset",
@@ -397,10 +413,17 @@ export function mount_workbench(container, engine_promise) {
     render_results();
   }
 
-  // The table's rows for the chosen profile, built anew.
+  // The table's rows for the chosen profile, built anew, with what each row
+  // shows beyond its typed cells, so that marking it touches only what
+  // changes.
+  let table_rows = [];
+  let shown_messages = "";
   function build_table() {
     const rows = current().rows;
-    const made = rows.map((row, r) => {
+    const unit = level_unit(current().kind);
+    column_names[1] = `level (${unit})`;
+    document.getElementById("wb-level-heading").textContent = `Level (${unit})`;
+    table_rows = rows.map((row, r) => {
       const inputs = row.map((text, c) => {
         const input = h("input", {
           type: "text",
@@ -412,18 +435,20 @@ export function mount_workbench(container, engine_promise) {
           "data-column": c,
         });
         input.value = text;
-        return h("td", {}, input);
+        return input;
       });
-      return h(
+      const n = h("td", { class: "wb-n", role: "cell" });
+      const db = h("td", { class: "wb-db", role: "cell" });
+      const tr = h(
         "tr",
-        { "data-row": r },
-        h("th", { scope: "row" }, String(r + 1)),
-        ...inputs,
-        h("td", { class: "wb-n" }),
-        h("td", { class: "wb-db" }),
+        { "data-row": r, role: "row" },
+        h("th", { scope: "row", role: "rowheader" }, String(r + 1)),
+        ...inputs.map((input) => h("td", { role: "cell" }, input)),
+        n,
+        db,
         h(
           "td",
-          {},
+          { role: "cell" },
           h(
             "button",
             { type: "button", class: "wb-remove", "aria-label": `Remove row ${r + 1}`, "data-row": r },
@@ -431,77 +456,83 @@ export function mount_workbench(container, engine_promise) {
           ),
         ),
       );
+      return { tr, inputs, n, db, shown: ["", "", "", "", "", ""] };
     });
-    body.replaceChildren(...made);
-    document.getElementById("wb-level-heading").textContent = `Level (${level_unit(current().kind)})`;
-    column_names[1] = `level (${level_unit(current().kind)})`;
-    for (const input of body.querySelectorAll("input")) {
-      input.setAttribute("aria-label", `Row ${Number(input.dataset.row) + 1}, ${column_names[input.dataset.column]}`);
-    }
+    body.replaceChildren(...table_rows.map((row) => row.tr));
+    shown_messages = "";
   }
 
-  // What the reader worked out, the segments and the messages, in place.
+  // What the reader worked out, the segments and the messages, changing only
+  // the cells whose text changes: a long table is marked at every key.
   function mark_table() {
     const answer = answers[state.chosen];
-    const rows = body.children;
-    const notes = new Map();
-    for (const tr of [...rows]) {
-      if (tr.classList.contains("wb-message-row")) tr.remove();
-    }
-    for (const tr of body.children) {
-      const inputs = tr.querySelectorAll("input");
-      inputs.forEach((input) => {
-        input.placeholder = "";
-        input.classList.remove("worked");
-        input.removeAttribute("aria-invalid");
-        input.removeAttribute("aria-describedby");
-      });
-      tr.querySelector(".wb-n").textContent = "";
-      tr.querySelector(".wb-db").textContent = "";
-    }
-    const row_of = (line) => body.querySelector(`tr[data-row="${line - 1}"]`);
+    const wanted = table_rows.map(() => ["", "", "", ""]);
     if (answer?.ok) {
-      answer.rows.forEach((point, i) => {
-        const tr = row_of(point.line);
-        if (!tr) return;
-        const [f, l] = tr.querySelectorAll("input");
-        if (!point.frequency_typed) worked(f, point.frequency.text);
-        if (!point.level_typed) worked(l, point.level.text);
-        if (i > 0) {
-          tr.querySelector(".wb-n").textContent = answer.segments[i - 1].n;
-          tr.querySelector(".wb-db").textContent = answer.segments[i - 1].db_per_octave;
+      const { lines, worked, segments } = answer;
+      lines.forEach((line, i) => {
+        const want = wanted[line - 1];
+        if (want && i > 0) {
+          want[2] = segments.n[i - 1];
+          want[3] = segments.db_per_octave[i - 1];
         }
       });
+      for (const w of worked) {
+        const want = wanted[lines[w.index] - 1];
+        if (!want) continue;
+        want[0] = w.frequency ?? "";
+        want[1] = w.level ?? "";
+      }
     }
-    const messages = [...(answer?.warnings ?? []).map((w) => ({ ...w, kind: "Warning" }))];
+    const messages = (answer?.warnings ?? []).map((w) => ({ ...w, kind: "Warning" }));
     if (answer?.error) messages.push({ ...answer.error, kind: "Error" });
+    const by_row = new Map();
     let loose = "";
     for (const m of messages) {
-      const tr = row_of(m.line);
       const text = `${m.kind}, line ${m.line}: ${m.text}`;
-      if (!tr) {
+      if (!table_rows[m.line - 1]) {
         loose += `${loose ? " " : ""}${text}`;
         continue;
       }
-      notes.set(tr, [...(notes.get(tr) ?? []), { text, error: m.kind === "Error" }]);
+      const list = by_row.get(m.line - 1) ?? [];
+      list.push({ text, error: m.kind === "Error" });
+      by_row.set(m.line - 1, list);
     }
-    for (const [tr, list] of notes) {
-      const id = `wb-message-${tr.dataset.row}`;
-      const cell = h("td", { colspan: "7", id }, list.map((m) => m.text).join(" "));
-      tr.after(h("tr", { class: `wb-message-row${list.some((m) => m.error) ? " error" : ""}` }, cell));
-      for (const input of tr.querySelectorAll("input")) {
-        const described = [input.getAttribute("aria-describedby"), id].filter(Boolean).join(" ");
-        input.setAttribute("aria-describedby", described);
-        if (list.some((m) => m.error)) input.setAttribute("aria-invalid", "true");
+    const message_key = JSON.stringify([...by_row]);
+    const messages_changed = message_key !== shown_messages;
+    if (messages_changed) {
+      for (const tr of body.querySelectorAll("tr.wb-message-row")) tr.remove();
+      shown_messages = message_key;
+    }
+    table_rows.forEach((row, r) => {
+      const list = by_row.get(r);
+      const id = `wb-message-${r}`;
+      const worked = [wanted[r][0], wanted[r][1]];
+      const described = worked.map((text) =>
+        [text ? "wb-worked-note" : "", list ? id : ""].filter(Boolean).join(" "),
+      );
+      const invalid = list?.some((m) => m.error) ? "true" : "";
+      const want = [...wanted[r], ...described, invalid];
+      if (want.join("\u0000") !== row.shown.join("\u0000")) {
+        row.inputs.forEach((input, c) => {
+          const text = c < 2 ? worked[c] : "";
+          input.placeholder = text;
+          input.classList.toggle("worked", text !== "");
+          const ids = c < 2 ? described[c] : list ? id : "";
+          if (ids) input.setAttribute("aria-describedby", ids);
+          else input.removeAttribute("aria-describedby");
+          if (invalid) input.setAttribute("aria-invalid", "true");
+          else input.removeAttribute("aria-invalid");
+        });
+        row.n.textContent = wanted[r][2];
+        row.db.textContent = wanted[r][3];
+        row.shown = want;
       }
-    }
+      if (list && messages_changed) {
+        const cell = h("td", { colspan: "7", id, role: "cell" }, list.map((m) => m.text).join(" "));
+        row.tr.after(h("tr", { class: `wb-message-row${invalid ? " error" : ""}`, role: "row" }, cell));
+      }
+    });
     table_message.textContent = loose;
-  }
-
-  function worked(input, text) {
-    input.placeholder = text;
-    input.classList.add("worked");
-    input.setAttribute("aria-describedby", "wb-worked-note");
   }
 
   function total_cells(name, answer, role) {
@@ -537,50 +568,79 @@ export function mount_workbench(container, engine_promise) {
     }, 700);
   }
 
+  // The envelope's summary, and its breakpoints as a table (their texts
+  // asked of the C++ only while the table is open: an envelope of long
+  // profiles has thousands).
+  const envelope_breakpoints = h("div", {});
+  const envelope_details = h(
+    "details",
+    { id: "wb-envelope-details" },
+    h("summary", {}, "Breakpoints, crossings and governing profiles"),
+    scroller(envelope_breakpoints, "Envelope breakpoints"),
+  );
+  envelope_details.addEventListener("toggle", () => render_envelope());
+  const envelope_text = h("p", { id: "wb-envelope-summary" });
+  envelope_output.append(envelope_text, envelope_details);
   function render_envelope() {
-    const parts = [];
     const chosen = state.envelope.members;
     envelope_add.disabled = !envelope_answer?.ok;
     envelope_save.disabled = !envelope_answer?.ok;
+    envelope_details.hidden = !envelope_answer?.ok;
+    envelope_text.className = envelope_answer && !envelope_answer.ok ? "wb-alert" : "";
     if (chosen.length === 0) {
-      parts.push(h("p", {}, "Tick two profiles or more to envelope them."));
-    } else if (!envelope_answer?.ok) {
-      parts.push(h("p", { class: "wb-alert" }, envelope_answer?.message ?? ""));
-    } else {
-      const unit = level_unit(state.profiles[chosen[0]].kind);
-      const rows = envelope_answer.breakpoints.map((b, i) => {
-        const governs = envelope_answer.governing[i];
-        return h(
-          "tr",
-          {},
-          h("td", {}, b.frequency.text),
-          h("td", {}, b.level.text),
-          h("td", {}, b.crossing ? "crossing" : ""),
-          h("td", {}, governs === undefined ? "" : profile_label(governs)),
+      envelope_text.textContent = "Tick two profiles or more to envelope them.";
+      return;
+    }
+    if (!envelope_answer?.ok) {
+      envelope_text.textContent = envelope_answer?.message ?? "";
+      return;
+    }
+    const crossings = envelope_answer.crossings;
+    const side = state.envelope.side === "min" ? "minimum" : "maximum";
+    envelope_text.textContent =
+      `The ${side} of ${chosen.map((i) => profile_label(i)).join(", ")}: ${envelope_answer.frequencies.length} breakpoints, ` +
+      (crossings.length
+        ? `crossings at ${crossings.map((c) => `${c.frequency} Hz`).join(", ")}.`
+        : "no crossing.");
+    const rows = [];
+    if (envelope_details.open) {
+      const full = engine.envelope(chosen, state.envelope.side, units(), true);
+      const crossing = new Set(full.crossings.map((c) => c.index));
+      full.texts.frequencies.forEach((frequency, i) => {
+        const governs = full.governing[i];
+        rows.push(
+          h(
+            "tr",
+            {},
+            h("td", {}, frequency),
+            h("td", {}, full.texts.levels[i]),
+            h("td", {}, crossing.has(i) ? "crossing" : ""),
+            h("td", {}, governs === undefined ? "" : profile_label(governs)),
+          ),
         );
       });
-      parts.push(
-        h(
-          "table",
-          { class: "wb-results", id: "wb-envelope-table" },
-          h("caption", {}, `Envelope (${state.envelope.side === "min" ? "minimum" : "maximum"}) breakpoints`),
-          h(
-            "thead",
-            {},
-            h(
-              "tr",
-              {},
-              h("th", { scope: "col" }, "Frequency (Hz)"),
-              h("th", { scope: "col" }, `Level (${unit})`),
-              h("th", { scope: "col" }, "Kind"),
-              h("th", { scope: "col" }, "Governed up to the next by"),
-            ),
-          ),
-          h("tbody", {}, ...rows),
-        ),
-      );
     }
-    envelope_output.replaceChildren(...parts);
+    const unit = level_unit(state.profiles[chosen[0]].kind);
+    envelope_breakpoints.replaceChildren(
+      h(
+        "table",
+        { class: "wb-results", id: "wb-envelope-table" },
+        h("caption", {}, `Envelope (${side}) breakpoints`),
+        h(
+          "thead",
+          {},
+          h(
+            "tr",
+            {},
+            h("th", { scope: "col" }, "Frequency (Hz)"),
+            h("th", { scope: "col" }, `Level (${unit})`),
+            h("th", { scope: "col" }, "Kind"),
+            h("th", { scope: "col" }, "Governed up to the next by"),
+          ),
+        ),
+        h("tbody", {}, ...rows),
+      ),
+    );
   }
 
   function render_tolerance() {
@@ -644,8 +704,7 @@ export function mount_workbench(container, engine_promise) {
             }
           : null,
     });
-    narrow = container.clientWidth > 0 && container.clientWidth < narrow_below;
-    svg = chart ? profile_chart_svg(chart, { narrow }) : null;
+    svg = chart ? profile_chart_svg(chart, { narrow: narrow === true }) : null;
     figure.innerHTML = svg ?? '<p class="wb-note">The chart draws each profile once its table reads.</p>';
     save_svg.disabled = save_png.disabled = svg === null;
   }
@@ -881,7 +940,8 @@ export function mount_workbench(container, engine_promise) {
   function envelope_table() {
     const kind = state.profiles[state.envelope.members[0]].kind;
     const level = kind === "srs" ? "SRS (G)" : "PSD (G^2/Hz)";
-    const lines = envelope_answer.breakpoints.map((b) => `${b.frequency.exact},${b.level.exact}`);
+    const { texts } = engine.envelope(state.envelope.members, state.envelope.side, units(), true);
+    const lines = texts.exact_frequencies.map((f, i) => `${f},${texts.exact_levels[i]}`);
     return { kind, text: `Frequency (Hz),${level}\n${lines.join("\n")}\n` };
   }
 
@@ -933,9 +993,14 @@ export function mount_workbench(container, engine_promise) {
     }
   }
 
-  new view.ResizeObserver(() => {
-    const now = container.clientWidth > 0 && container.clientWidth < narrow_below;
-    if (svg !== null && now !== narrow) draw_chart();
+  // The width comes from the observer: reading it while drawing would force
+  // a layout of the whole table at every key.
+  new view.ResizeObserver(([entry]) => {
+    const width = entry.contentRect.width;
+    const now = width > 0 && width < narrow_below;
+    if (now === narrow) return;
+    narrow = now;
+    if (svg !== null) draw_chart();
   }).observe(container);
 
   // ---- Start ----------------------------------------------------------------

@@ -22,39 +22,64 @@ using tolvamere::profile_kind;
 constexpr double metres_per_inch = 0.0254;
 constexpr std::size_t dense_row_limit = 1'000'000;
 
-// A computed number: the double to draw with, its text to show, and its
+// A computed number shown on its own: the double, its text to show, and its
 // exact text for files. Every number here is finite.
 json number(double value) {
   return {{"value", value}, {"text", four_digits(value)}, {"exact", shortest_text(value)}};
 }
 
-json point_json(tolvamere::spectrum_point point) {
-  return {{"frequency", number(point.frequency)}, {"level", number(point.amplitude)}};
+// A profile's breakpoints as two arrays of doubles: a long profile's every
+// breakpoint as an object with texts would cost more than a frame to write.
+void add_points(json& answer, const std::vector<tolvamere::spectrum_point>& points) {
+  json frequencies = json::array();
+  json levels = json::array();
+  for (const tolvamere::spectrum_point& point : points) {
+    frequencies.push_back(point.frequency);
+    levels.push_back(point.amplitude);
+  }
+  answer["frequencies"] = std::move(frequencies);
+  answer["levels"] = std::move(levels);
 }
 
 json points_json(const profile& resolved) {
-  json points = json::array();
-  for (const tolvamere::spectrum_point& point : resolved.breakpoints) {
-    points.push_back(point_json(point));
-  }
+  json points = json::object();
+  add_points(points, resolved.breakpoints);
   return points;
+}
+
+// The texts of every breakpoint: to show, and exact for files.
+json point_texts(const profile& resolved) {
+  json texts = {{"frequencies", json::array()},
+                {"levels", json::array()},
+                {"exact_frequencies", json::array()},
+                {"exact_levels", json::array()}};
+  for (const tolvamere::spectrum_point& point : resolved.breakpoints) {
+    texts["frequencies"].push_back(four_digits(point.frequency));
+    texts["levels"].push_back(four_digits(point.amplitude));
+    texts["exact_frequencies"].push_back(shortest_text(point.frequency));
+    texts["exact_levels"].push_back(shortest_text(point.amplitude));
+  }
+  return texts;
 }
 
 json message_json(const tolvamere::table_message& message) {
   return {{"line", message.line}, {"text", message.text}};
 }
 
-// The segments with n and dB/octave, and the totals in the chosen units.
-void add_summary(json& answer, const profile& resolved, workbench_units units) {
+// The totals in the chosen units and, when `with_segments`, each segment's n
+// and dB/octave.
+void add_summary(json& answer, const profile& resolved, workbench_units units,
+                 bool with_segments) {
   tolvamere::profile_summary summary = tolvamere::summarize(resolved, units.sigma);
-  json segments = json::array();
-  for (const tolvamere::segment_summary& segment : summary.segments) {
-    segments.push_back({{"from", number(segment.from)},
-                        {"to", number(segment.to)},
-                        {"n", four_digits(segment.slope)},
-                        {"db_per_octave", four_digits(segment.db_per_octave)}});
+  if (with_segments) {
+    json n = json::array();
+    json db_per_octave = json::array();
+    for (const tolvamere::segment_summary& segment : summary.segments) {
+      n.push_back(four_digits(segment.slope));
+      db_per_octave.push_back(four_digits(segment.db_per_octave));
+    }
+    answer["segments"] = {{"n", std::move(n)}, {"db_per_octave", std::move(db_per_octave)}};
   }
-  answer["segments"] = segments;
   json totals = {{"grms", nullptr},
                  {"velocity", nullptr},
                  {"displacement", nullptr},
@@ -118,17 +143,23 @@ std::string read_workbench_profile(workbench& bench, std::size_t slot, std::stri
     answer["error"] = message_json(reading.error);
     return answer.dump();
   }
-  json rows = json::array();
+  json lines = json::array();
+  json worked = json::array();
   for (std::size_t i = 0; i < reading.rows.size(); ++i) {
     const tolvamere::table_row& row = reading.rows[i];
-    json entry = point_json(reading.resolved.breakpoints[i]);
-    entry["line"] = row.line;
-    entry["frequency_typed"] = row.frequency_typed;
-    entry["level_typed"] = row.level_typed;
-    rows.push_back(entry);
+    const tolvamere::spectrum_point& point = reading.resolved.breakpoints[i];
+    lines.push_back(row.line);
+    if (!row.frequency_typed || !row.level_typed) {
+      worked.push_back(
+          {{"index", i},
+           {"frequency", row.frequency_typed ? json(nullptr) : json(four_digits(point.frequency))},
+           {"level", row.level_typed ? json(nullptr) : json(four_digits(point.amplitude))}});
+    }
   }
-  answer["rows"] = rows;
-  add_summary(answer, reading.resolved, units);
+  answer["lines"] = std::move(lines);
+  add_points(answer, reading.resolved.breakpoints);
+  answer["worked"] = std::move(worked);
+  add_summary(answer, reading.resolved, units, true);
   return answer.dump();
 }
 
@@ -139,7 +170,7 @@ void keep_workbench_profiles(workbench& bench, std::size_t count) {
 }
 
 std::string workbench_envelope(const workbench& bench, const std::vector<std::size_t>& slots,
-                               tolvamere::envelope_side side, workbench_units units) {
+                               tolvamere::envelope_side side, workbench_units units, bool texts) {
   if (slots.size() < 2) {
     return failed("Choose two profiles or more to envelope.").dump();
   }
@@ -177,17 +208,24 @@ std::string workbench_envelope(const workbench& bench, const std::vector<std::si
       return failed("No envelope: a chosen profile has no table.").dump();
   }
   json answer = {{"ok", true}, {"message", ""}};
-  json breakpoints = points_json(result.enveloped);
-  for (std::size_t i = 0; i < breakpoints.size(); ++i) {
-    breakpoints[i]["crossing"] = static_cast<bool>(result.crossing[i]);
+  add_points(answer, result.enveloped.breakpoints);
+  json crossings = json::array();
+  for (std::size_t i = 0; i < result.crossing.size(); ++i) {
+    if (result.crossing[i]) {
+      const tolvamere::spectrum_point& point = result.enveloped.breakpoints[i];
+      crossings.push_back({{"index", i},
+                           {"frequency", four_digits(point.frequency)},
+                           {"level", four_digits(point.amplitude)}});
+    }
   }
-  answer["breakpoints"] = breakpoints;
+  answer["crossings"] = std::move(crossings);
   json governing = json::array();
   for (std::size_t input : result.governing) {
     governing.push_back(slots[input]);
   }
-  answer["governing"] = governing;
-  add_summary(answer, result.enveloped, units);
+  answer["governing"] = std::move(governing);
+  answer["texts"] = texts ? point_texts(result.enveloped) : json(nullptr);
+  add_summary(answer, result.enveloped, units, false);
   return answer.dump();
 }
 
@@ -284,11 +322,14 @@ std::string workbench_dense(const workbench& bench, std::size_t slot, double ste
   // A page holds the table as text in memory: a million rows is some 40 MB.
   double first = resolved->breakpoints.front().frequency;
   double last = resolved->breakpoints.back().frequency;
+  // The quotient only screens out steps far too small to sample: at a whole
+  // number of steps the last one lands on the band's end and adds no row, so
+  // the samples' own count decides.
   std::optional<std::vector<tolvamere::spectrum_point>> samples;
-  if ((last - first) / step < static_cast<double>(dense_row_limit - 1)) {
+  if ((last - first) / step < static_cast<double>(dense_row_limit)) {
     samples = tolvamere::sample_by_step(*resolved, step);
   }
-  if (!samples) {
+  if (!samples || samples->size() > dense_row_limit) {
     return failed("No dense table: a step of " + four_digits(step) + " Hz gives more than " +
                   std::to_string(dense_row_limit) + " rows.")
         .dump();

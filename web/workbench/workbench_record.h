@@ -23,31 +23,39 @@ struct workbench {
   std::vector<tolvamere::table_reading> readings;
 };
 
-// A number in an answer is {value, text, exact}: the double, its four_digits
-// text and its shortest_text. Totals are {grms, velocity, displacement,
-// peak_to_peak: texts with their units, or null for an SRS; sigma}.
+// Breakpoints in an answer are two arrays of doubles, {frequencies, levels}:
+// a long profile's every breakpoint written with its texts would cost more
+// than a frame. A number shown on its own is {value, text, exact}: the
+// double, its four_digits text and its shortest_text. Totals are {grms,
+// velocity, displacement, peak_to_peak: texts with their units, or null for
+// an SRS; sigma}.
 
 // Reads `text` as the profile table of `slot` (the slots grow to hold it) and
 // keeps the reading; returns {ok, error: {line, text} | null, warnings:
-// [{line, text}], rows: [{line, frequency, level, frequency_typed,
-// level_typed}], segments: [{from, to, n, db_per_octave}], totals}. Never
-// fails: a table with an error is answered with the error.
+// [{line, text}], and when ok: lines (the line of each breakpoint),
+// frequencies, levels, worked: [{index, frequency, level}] (the texts of the
+// values worked out rather than typed, null for a typed one), segments: {n,
+// db_per_octave} (texts, one per segment), totals}. Never fails: a table with
+// an error is answered with the error.
 std::string read_workbench_profile(workbench& bench, std::size_t slot, std::string_view text,
                                    tolvamere::profile_kind kind, workbench_units units);
 
 // Forgets every slot from `count` on.
 void keep_workbench_profiles(workbench& bench, std::size_t count);
 
-// Takes the slots to envelope; returns {ok, message, breakpoints: [{frequency,
-// level, crossing}], governing: [slot per segment], segments, totals}.
-// Slots with an error or out of range make a message, never an envelope.
+// Takes the slots to envelope; returns {ok, message, frequencies, levels,
+// crossings: [{index, frequency, level}] (texts), governing: [slot per
+// segment], texts: null, or when `texts` {frequencies, levels,
+// exact_frequencies, exact_levels} for every breakpoint, totals}. Slots with
+// an error or out of range make a message, never an envelope.
 std::string workbench_envelope(const workbench& bench, const std::vector<std::size_t>& slots,
-                               tolvamere::envelope_side side, workbench_units units);
+                               tolvamere::envelope_side side, workbench_units units,
+                               bool texts = false);
 
 // Tolerance lines `above_db` over and `below_db` under the profile of slot
 // `reference`, and, when `checked` is a slot other than it, that profile's
-// band check against them. Returns {ok, message, upper, lower: [{frequency,
-// level}], check: null | {ok, message, from, to, exits: [{from, to, side}]}}.
+// band check against them. Returns {ok, message, upper, lower: {frequencies,
+// levels}, check: null | {ok, message, from, to, exits: [{from, to, side}]}}.
 std::string workbench_tolerance(const workbench& bench, std::size_t reference,
                                 std::size_t checked, double above_db, double below_db);
 
