@@ -18,6 +18,9 @@ const browser = {
   Response: "readonly",
   WebAssembly: "readonly",
   MutationObserver: "readonly",
+  clearTimeout: "readonly",
+  performance: "readonly",
+  requestAnimationFrame: "readonly",
   ResizeObserver: "readonly",
 };
 const node = {
@@ -54,6 +57,10 @@ export default [
         DataTransfer: "readonly",
         ClipboardEvent: "readonly",
         DOMParser: "readonly",
+        getComputedStyle: "readonly",
+        File: "readonly",
+        DragEvent: "readonly",
+        Event: "readonly",
         navigator: "readonly",
       },
     },

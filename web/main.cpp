@@ -94,11 +94,11 @@ EMSCRIPTEN_KEEPALIVE void workbench_read(int slot, int srs, int text_size, int i
                                          double sigma) {
   std::string text(static_cast<std::size_t>(text_size), '\0');
   copy_workbench_text(text.data());
-  give_workbench_answer(read_workbench_profile(bench, static_cast<std::size_t>(slot), text,
-                                               srs != 0 ? tolvamere::profile_kind::srs
-                                                        : tolvamere::profile_kind::psd,
-                                               units_of(imperial, sigma))
-                            .c_str());
+  give_workbench_answer(
+      read_workbench_profile(bench, static_cast<std::size_t>(slot), text,
+                             srs != 0 ? tolvamere::profile_kind::srs : tolvamere::profile_kind::psd,
+                             units_of(imperial, sigma))
+          .c_str());
 }
 
 EMSCRIPTEN_KEEPALIVE void workbench_keep(int count) {

@@ -29,7 +29,8 @@ const note_left = 10;
 const char_width = 6.4;
 const bold_char_width = 7;
 
-export const font = 'system-ui, -apple-system, "Segoe UI", Roboto, "Helvetica Neue", Arial, sans-serif';
+export const font =
+  'system-ui, -apple-system, "Segoe UI", Roboto, "Helvetica Neue", Arial, sans-serif';
 export const colours = {
   background: "#ffffff",
   frame: "#8a8a8a",

@@ -92,7 +92,9 @@ export function report_figure(chart_svg, { title, lines, outcome }) {
   y -= 4;
   for (const { style, text } of lines) {
     const rows = wrap_text(text, width - 40 - margin);
-    parts.push(`<line x1="${margin}" x2="34" y1="${y + 6}" y2="${y + 6}" stroke-width="2" ${style}/>`);
+    parts.push(
+      `<line x1="${margin}" x2="34" y1="${y + 6}" y2="${y + 6}" stroke-width="2" ${style}/>`,
+    );
     for (const part of rows) {
       parts.push(
         `<text x="40" y="${y + 10}" font-size="12" class="legend">${escape_xml(part)}</text>`,

@@ -15,7 +15,8 @@ const profiles_dir = path.join(__dirname, "..", "..", "tests", "profiles");
 const navmat_file = path.join(profiles_dir, "navmat_p9492.csv");
 const measured_file = path.join(profiles_dir, "measured.csv");
 // A qualification level: +6 dB/octave to 50 Hz, flat, -6 dB/octave from 800 Hz.
-const qualification = "Frequency (Hz),PSD (G^2/Hz),Slope\n20,0.026\n50,0.16,+6\n800,0.16\n2000,,-6\n";
+const qualification =
+  "Frequency (Hz),PSD (G^2/Hz),Slope\n20,0.026\n50,0.16,+6\n800,0.16\n2000,,-6\n";
 
 const cell = (row, column) => `#wb-table input[data-row="${row}"][data-column="${column}"]`;
 
@@ -53,9 +54,8 @@ module.exports = function workbench_groups({
   }
 
   const results_row = (page, number) =>
-    page.$eval(
-      `#wb-results tbody tr:nth-child(${number})`,
-      (tr) => [...tr.children].map((c) => c.textContent).join("|"),
+    page.$eval(`#wb-results tbody tr:nth-child(${number})`, (tr) =>
+      [...tr.children].map((c) => c.textContent).join("|"),
     );
   const answers = (page) => page.evaluate(() => tolvamere_test.workbench.answers());
 
@@ -93,7 +93,13 @@ module.exports = function workbench_groups({
   // another C library than the native tool's, which may differ in the last
   // bit.
   function envelope_against_tool(envelope, files, side) {
-    const csv = tool(["envelope", "--format", "csv", ...(side === "min" ? ["--min"] : []), ...files]);
+    const csv = tool([
+      "envelope",
+      "--format",
+      "csv",
+      ...(side === "min" ? ["--min"] : []),
+      ...files,
+    ]);
     const rows = csv
       .trim()
       .split("\n")
@@ -106,7 +112,10 @@ module.exports = function workbench_groups({
         [envelope.levels[i], rows[i][1]],
       ]) {
         const off = Math.abs(page_value - tool_value) / tool_value;
-        assert.ok(off <= 1e-13, `breakpoint ${i + 1}: ${page_value} against the tool's ${tool_value}`);
+        assert.ok(
+          off <= 1e-13,
+          `breakpoint ${i + 1}: ${page_value} against the tool's ${tool_value}`,
+        );
       }
     });
   }
@@ -158,7 +167,10 @@ module.exports = function workbench_groups({
         });
       }
       const segments = await page.$$eval("#wb-table tbody tr", (trs) =>
-        trs.map((tr) => `${tr.querySelector(".wb-n").textContent}/${tr.querySelector(".wb-db").textContent}`),
+        trs.map(
+          (tr) =>
+            `${tr.querySelector(".wb-n").textContent}/${tr.querySelector(".wb-db").textContent}`,
+        ),
       );
       assert.deepEqual(segments, ["/", "0.9966/3", "0/0", "-0.9966/-3"]);
       await page.waitForFunction(() =>
@@ -194,7 +206,9 @@ module.exports = function workbench_groups({
       const session = await open_workbench(browser, clipboard);
       const { page } = session;
       await page.evaluate(() =>
-        navigator.clipboard.writeText("Frequency\tPSD\r\n20\t0.03\r\n300\t0.03\r\n400\t0.012\r\n2000\t0.012\r\n"),
+        navigator.clipboard.writeText(
+          "Frequency\tPSD\r\n20\t0.03\r\n300\t0.03\r\n400\t0.012\r\n2000\t0.012\r\n",
+        ),
       );
       await page.focus(cell(0, 0));
       await page.keyboard.press("Control+V");
@@ -237,19 +251,34 @@ module.exports = function workbench_groups({
       const { page } = session;
       await open_file(page, navmat_file);
       await page.waitForFunction(() => document.getElementById("wb-name").value === "navmat_p9492");
-      assert.equal(await results_row(page, 1), "1. navmat_p9492|6.064 G|52.61 mm/s|0.1946 mm|1.168 mm");
+      assert.equal(
+        await results_row(page, 1),
+        "1. navmat_p9492|6.064 G|52.61 mm/s|0.1946 mm|1.168 mm",
+      );
       const tool_csv = tool(["show", "--format", "csv", navmat_file]);
       await page.evaluate((text) => {
         const data = new DataTransfer();
         data.items.add(new File([text], "navmat-resolved.csv", { type: "text/csv" }));
         const drop = document.getElementById("wb-drop");
-        drop.dispatchEvent(new DragEvent("dragover", { dataTransfer: data, bubbles: true, cancelable: true }));
-        drop.dispatchEvent(new DragEvent("drop", { dataTransfer: data, bubbles: true, cancelable: true }));
+        drop.dispatchEvent(
+          new DragEvent("dragover", { dataTransfer: data, bubbles: true, cancelable: true }),
+        );
+        drop.dispatchEvent(
+          new DragEvent("drop", { dataTransfer: data, bubbles: true, cancelable: true }),
+        );
       }, tool_csv);
-      await page.waitForFunction(() => document.querySelectorAll("#wb-results tbody tr").length === 2);
-      assert.equal(await results_row(page, 2), "2. navmat-resolved|6.064 G|52.61 mm/s|0.1946 mm|1.168 mm");
+      await page.waitForFunction(
+        () => document.querySelectorAll("#wb-results tbody tr").length === 2,
+      );
+      assert.equal(
+        await results_row(page, 2),
+        "2. navmat-resolved|6.064 G|52.61 mm/s|0.1946 mm|1.168 mm",
+      );
       // Save CSV writes a file that tolvamere-profile reads to the same totals.
-      const [download] = await Promise.all([page.waitForEvent("download"), page.click("#wb-save-csv")]);
+      const [download] = await Promise.all([
+        page.waitForEvent("download"),
+        page.click("#wb-save-csv"),
+      ]);
       const saved = fs.readFileSync(await download.path(), "utf8");
       assert.match(tool(["show", "-"], saved), /G rms\s+6\.064 G/);
       // The dense table: every 10 Hz from 20 to 2000 Hz, read by the tool.
@@ -273,7 +302,10 @@ module.exports = function workbench_groups({
     // the chart and each segment names its governing profile. Then tolerance
     // lines around NAVMAT and a check of the measured profile against them.
     async wb_envelope(browser) {
-      const session = await open_workbench(browser, { ...clipboard, viewport: { width: 1280, height: 1500 } });
+      const session = await open_workbench(browser, {
+        ...clipboard,
+        viewport: { width: 1280, height: 1500 },
+      });
       const { page } = session;
       await open_file(page, navmat_file);
       await page.waitForFunction(() => document.getElementById("wb-name").value === "navmat_p9492");
@@ -288,7 +320,10 @@ module.exports = function workbench_groups({
       assert.equal(envelope.ok, true, envelope.message);
       // The tool on the same two files: NAVMAT and the scaled level as the
       // page saves it.
-      const [saved] = await Promise.all([page.waitForEvent("download"), page.click("#wb-save-csv")]);
+      const [saved] = await Promise.all([
+        page.waitForEvent("download"),
+        page.click("#wb-save-csv"),
+      ]);
       const scaled_file = await saved.path();
       envelope_against_tool(envelope, [navmat_file, scaled_file], "max");
       const crossings = envelope.crossings.map((c) => c.frequency);
@@ -323,7 +358,17 @@ module.exports = function workbench_groups({
       );
       assert.deepEqual(dashes, ["5 3", "5 3"]);
       const check = JSON.parse(
-        tool(["--format", "json", "check", "--above", "3", "--below", "3", navmat_file, measured_file]),
+        tool([
+          "--format",
+          "json",
+          "check",
+          "--above",
+          "3",
+          "--below",
+          "3",
+          navmat_file,
+          measured_file,
+        ]),
       );
       const page_exits = (await answers(page)).tolerance.check.exits;
       assert.deepEqual(
@@ -333,13 +378,16 @@ module.exports = function workbench_groups({
       page_exits.forEach((e, i) => {
         for (const end of ["from", "to"]) {
           const off = Math.abs(Number(e[end].exact) - check.exits[i][end]) / check.exits[i][end];
-          assert.ok(off <= 1e-13, `exit ${i + 1} ${end}: ${e[end].exact}, the tool ${check.exits[i][end]}`);
+          assert.ok(
+            off <= 1e-13,
+            `exit ${i + 1} ${end}: ${e[end].exact}, the tool ${check.exits[i][end]}`,
+          );
         }
       });
-      assert.deepEqual(await page.$$eval("#wb-exits li", (lis) => lis.map((li) => li.textContent)), [
-        "Above from 20 to 29.97 Hz",
-        "Below from 340.5 to 585.7 Hz",
-      ]);
+      assert.deepEqual(
+        await page.$$eval("#wb-exits li", (lis) => lis.map((li) => li.textContent)),
+        ["Above from 20 to 29.97 Hz", "Below from 340.5 to 585.7 Hz"],
+      );
       assert.equal(await page.locator("#wb-chart rect.exit").count(), 2);
       if (process.env.TOLVAMERE_SHOTS) {
         await page.screenshot({
@@ -396,16 +444,23 @@ module.exports = function workbench_groups({
     // A damaged or hand-edited link: a clear message and an empty workbench,
     // and the link left as it was until the work changes.
     async wb_damaged(browser) {
-      const valid = "work=" + Buffer.from(JSON.stringify({ v: 1, profiles: [] })).toString("base64url");
+      const valid =
+        "work=" + Buffer.from(JSON.stringify({ v: 1, profiles: [] })).toString("base64url");
       for (const hash of ["work=bm90IGpzb24", "work=%%%", valid]) {
         const session = await open_workbench(browser, {}, hash);
         const { page } = session;
         const message = await page.textContent("#wb-link-message");
-        assert.match(message, /^The link's saved workbench is damaged \(.+\), so the workbench starts empty\.$/);
+        assert.match(
+          message,
+          /^The link's saved workbench is damaged \(.+\), so the workbench starts empty\.$/,
+        );
         assert.equal(await page.isVisible("#wb-link-message"), true);
         const state = await page.evaluate(() => tolvamere_test.workbench.state());
         assert.equal(state.profiles.length, 1);
-        assert.deepEqual(state.profiles[0].rows, [["", "", ""], ["", "", ""]]);
+        assert.deepEqual(state.profiles[0].rows, [
+          ["", "", ""],
+          ["", "", ""],
+        ]);
         assert.equal(await results_row(page, 1), "1. Profile 1|see its messages|||");
         await page.waitForTimeout(500);
         assert.equal(await page.evaluate(() => location.hash), `#${hash}`);
@@ -434,7 +489,10 @@ module.exports = function workbench_groups({
         [crossing, "0.01", ""],
         ["1000", "0.1", ""],
       ]);
-      assert.equal((await results_row(page, 2)).split("|").slice(0, 2).join("|"), "2. Two-line profile|7.092 G");
+      assert.equal(
+        (await results_row(page, 2)).split("|").slice(0, 2).join("|"),
+        "2. Two-line profile|7.092 G",
+      );
       assert.deepEqual(session.errors, []);
       await session.close();
     },
@@ -467,7 +525,10 @@ module.exports = function workbench_groups({
         stops.map((s) => s.id),
         ["wb-pick", "New profile", "Remove profile", "wb-name", "wb-kind", "Row 1, frequency (Hz)"],
       );
-      assert.ok(stops.every((s) => s.outline), `focus not visible: ${JSON.stringify(stops)}`);
+      assert.ok(
+        stops.every((s) => s.outline),
+        `focus not visible: ${JSON.stringify(stops)}`,
+      );
       await page.keyboard.type("20");
       await page.keyboard.press("Tab");
       await page.keyboard.type("0.026");
@@ -609,7 +670,11 @@ module.exports = function workbench_groups({
         return "work=" + btoa(binary).replace(/\+/g, "-").replace(/\//g, "_").replace(/=+$/, "");
       });
       await session.close();
-      const loaded = await open_workbench(browser, { viewport: { width: 1280, height: 1000 } }, fragment);
+      const loaded = await open_workbench(
+        browser,
+        { viewport: { width: 1280, height: 1000 } },
+        fragment,
+      );
       loaded.page.on("console", (m) => console.log(m.text()));
       // Each edit starts just after a frame: its update is on screen at the
       // end of the next frame when the handler and the rendering fit in one.

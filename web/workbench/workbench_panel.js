@@ -261,7 +261,12 @@ export function mount_workbench(container, engine_promise) {
     h("option", { value: "db" }, "by dB"),
     h("option", { value: "grms" }, "to G rms"),
   );
-  const scale_value = h("input", { id: "wb-scale-value", type: "text", inputmode: "decimal", size: "6" });
+  const scale_value = h("input", {
+    id: "wb-scale-value",
+    type: "text",
+    inputmode: "decimal",
+    size: "6",
+  });
   const dense_step = h("input", {
     id: "wb-dense-step",
     type: "text",
@@ -272,8 +277,16 @@ export function mount_workbench(container, engine_promise) {
   const tools_message = h("p", { id: "wb-tools-message", class: "wb-alert", role: "status" });
 
   const figure = h("div", { class: "wb-figure" });
-  const save_svg = h("button", { type: "button", onclick: () => save_chart("svg") }, "Save chart as SVG");
-  const save_png = h("button", { type: "button", onclick: () => save_chart("png") }, "Save chart as PNG");
+  const save_svg = h(
+    "button",
+    { type: "button", onclick: () => save_chart("svg") },
+    "Save chart as SVG",
+  );
+  const save_png = h(
+    "button",
+    { type: "button", onclick: () => save_chart("png") },
+    "Save chart as PNG",
+  );
 
   const label = (text, control) => h("label", { for: control.id }, text);
   container.append(
@@ -310,7 +323,11 @@ export function mount_workbench(container, engine_promise) {
           h("button", { type: "button", onclick: () => add_row() }, "Add row"),
           h("button", { type: "button", onclick: () => file_input.click() }, "Open file…"),
           file_input,
-          h("button", { type: "button", id: "wb-save-csv", onclick: () => save_profile() }, "Save profile CSV"),
+          h(
+            "button",
+            { type: "button", id: "wb-save-csv", onclick: () => save_profile() },
+            "Save profile CSV",
+          ),
         ),
         h(
           "div",
@@ -333,7 +350,12 @@ export function mount_workbench(container, engine_promise) {
       h(
         "div",
         { class: "wb-figures" },
-        h("figure", { id: "wb-chart", class: "wb-chart" }, figure, h("div", { class: "wb-row" }, save_svg, save_png)),
+        h(
+          "figure",
+          { id: "wb-chart", class: "wb-chart" },
+          figure,
+          h("div", { class: "wb-row" }, save_svg, save_png),
+        ),
         h(
           "div",
           { class: "wb-row" },
@@ -349,7 +371,14 @@ export function mount_workbench(container, engine_promise) {
           { class: "wb-fieldset" },
           h("legend", {}, "Envelope"),
           envelope_members,
-          h("div", { class: "wb-row" }, label("Side", envelope_side), envelope_side, envelope_add, envelope_save),
+          h(
+            "div",
+            { class: "wb-row" },
+            label("Side", envelope_side),
+            envelope_side,
+            envelope_add,
+            envelope_save,
+          ),
           envelope_output,
         ),
         h(
@@ -377,13 +406,18 @@ export function mount_workbench(container, engine_promise) {
   const current = () => state.profiles[state.chosen];
   const units = () => {
     const sigma = Number(state.sigma);
-    return { imperial: state.units === "imperial", sigma: sigma > 0 && Number.isFinite(sigma) ? sigma : NaN };
+    return {
+      imperial: state.units === "imperial",
+      sigma: sigma > 0 && Number.isFinite(sigma) ? sigma : NaN,
+    };
   };
   const profile_label = (i) => `${i + 1}. ${state.profiles[i].name || "(no name)"}`;
 
   function option_list(select, with_none, selected) {
     const options = with_none ? [h("option", { value: "-1" }, "None")] : [];
-    state.profiles.forEach((_, i) => options.push(h("option", { value: String(i) }, profile_label(i))));
+    state.profiles.forEach((_, i) =>
+      options.push(h("option", { value: String(i) }, profile_label(i))),
+    );
     select.replaceChildren(...options);
     select.value = String(selected);
   }
@@ -406,7 +440,12 @@ export function mount_workbench(container, engine_promise) {
             recompute_shared();
           },
         });
-        return h("span", { class: "wb-member" }, box, h("label", { for: box.id }, profile_label(i)));
+        return h(
+          "span",
+          { class: "wb-member" },
+          box,
+          h("label", { for: box.id }, profile_label(i)),
+        );
       }),
     );
     table_caption.textContent = `Breakpoints of ${profile_label(state.chosen)}`;
@@ -451,7 +490,12 @@ export function mount_workbench(container, engine_promise) {
           { role: "cell" },
           h(
             "button",
-            { type: "button", class: "wb-remove", "aria-label": `Remove row ${r + 1}`, "data-row": r },
+            {
+              type: "button",
+              class: "wb-remove",
+              "aria-label": `Remove row ${r + 1}`,
+              "data-row": r,
+            },
             "×",
           ),
         ),
@@ -529,7 +573,9 @@ export function mount_workbench(container, engine_promise) {
       }
       if (list && messages_changed) {
         const cell = h("td", { colspan: "7", id, role: "cell" }, list.map((m) => m.text).join(" "));
-        row.tr.after(h("tr", { class: `wb-message-row${invalid ? " error" : ""}`, role: "row" }, cell));
+        row.tr.after(
+          h("tr", { class: `wb-message-row${invalid ? " error" : ""}`, role: "row" }, cell),
+        );
       }
     });
     table_message.textContent = loose;
@@ -556,7 +602,8 @@ export function mount_workbench(container, engine_promise) {
     if (envelope_answer?.ok) rows.push(total_cells("Envelope", envelope_answer, "envelope"));
     results_body.replaceChildren(...rows);
     const sigma = answers.find((a) => a?.totals)?.totals.sigma;
-    document.getElementById("wb-pp-heading").textContent = `Peak-to-peak (${sigma ?? state.sigma} σ)`;
+    document.getElementById("wb-pp-heading").textContent =
+      `Peak-to-peak (${sigma ?? state.sigma} σ)`;
     const answer = answers[state.chosen];
     const said = answer?.ok
       ? `${profile_label(state.chosen)}: ${answer.totals.grms ?? "SRS, no G rms"}${answer.totals.grms ? " rms" : ""}`
@@ -674,7 +721,11 @@ export function mount_workbench(container, engine_promise) {
               "ul",
               { id: "wb-exits" },
               ...check.exits.map((e) =>
-                h("li", {}, `${e.side === "above" ? "Above" : "Below"} from ${e.from.text} to ${e.to.text} Hz`),
+                h(
+                  "li",
+                  {},
+                  `${e.side === "above" ? "Above" : "Below"} from ${e.from.text} to ${e.to.text} Hz`,
+                ),
               ),
             ),
           );
@@ -689,7 +740,12 @@ export function mount_workbench(container, engine_promise) {
     const { reference } = state.tolerance;
     const chart = describe_profile_chart({
       kind,
-      profiles: state.profiles.map((p, i) => ({ index: i, name: profile_label(i), kind: p.kind, answer: answers[i] })),
+      profiles: state.profiles.map((p, i) => ({
+        index: i,
+        name: profile_label(i),
+        kind: p.kind,
+        answer: answers[i],
+      })),
       envelope:
         envelope_answer?.ok && state.profiles[state.envelope.members[0]]?.kind === kind
           ? { side: state.envelope.side, answer: envelope_answer }
@@ -705,7 +761,8 @@ export function mount_workbench(container, engine_promise) {
           : null,
     });
     svg = chart ? profile_chart_svg(chart, { narrow: narrow === true }) : null;
-    figure.innerHTML = svg ?? '<p class="wb-note">The chart draws each profile once its table reads.</p>';
+    figure.innerHTML =
+      svg ?? '<p class="wb-note">The chart draws each profile once its table reads.</p>';
     save_svg.disabled = save_png.disabled = svg === null;
   }
 
@@ -719,12 +776,19 @@ export function mount_workbench(container, engine_promise) {
   function recompute_shared() {
     if (!engine) return;
     const members = state.envelope.members;
-    envelope_answer = members.length ? engine.envelope(members, state.envelope.side, units()) : null;
+    envelope_answer = members.length
+      ? engine.envelope(members, state.envelope.side, units())
+      : null;
     const { reference, checked, above, below } = state.tolerance;
     const number = (text) => (text.trim() === "" ? NaN : Number(text));
     tolerance_answer =
       reference >= 0
-        ? engine.tolerance(reference, checked >= 0 ? checked : reference, number(above), number(below))
+        ? engine.tolerance(
+            reference,
+            checked >= 0 ? checked : reference,
+            number(above),
+            number(below),
+          )
         : null;
     render_results();
     render_envelope();
@@ -825,7 +889,9 @@ export function mount_workbench(container, engine_promise) {
     build_table();
     recompute_current();
     const next = Math.min(r, rows.length - 1);
-    (body.querySelector(`button.wb-remove[data-row="${next}"]`) ?? body.querySelector("input"))?.focus();
+    (
+      body.querySelector(`button.wb-remove[data-row="${next}"]`) ?? body.querySelector("input")
+    )?.focus();
   }
 
   // Rows from a pasted block or a file; from row `at` on, or in place of the
@@ -916,7 +982,9 @@ export function mount_workbench(container, engine_promise) {
       set_tools_message(answer.message);
       return;
     }
-    const how = to_grms ? `to ${scale_value.value.trim()} G rms` : `${value >= 0 ? "+" : ""}${scale_value.value.trim()} dB`;
+    const how = to_grms
+      ? `to ${scale_value.value.trim()} G rms`
+      : `${value >= 0 ? "+" : ""}${scale_value.value.trim()} dB`;
     add_profile(`${current().name} ${how}`, current().kind, rows_of_table(answer.table));
   }
 
@@ -948,7 +1016,11 @@ export function mount_workbench(container, engine_promise) {
   function envelope_as_profile() {
     if (!envelope_answer?.ok) return;
     const { kind, text } = envelope_table();
-    add_profile(`Envelope (${state.envelope.side === "min" ? "minimum" : "maximum"})`, kind, rows_of_table(text));
+    add_profile(
+      `Envelope (${state.envelope.side === "min" ? "minimum" : "maximum"})`,
+      kind,
+      rows_of_table(text),
+    );
   }
 
   function save_envelope() {
@@ -970,7 +1042,10 @@ export function mount_workbench(container, engine_promise) {
     });
     if (envelope_answer?.ok) {
       const totals = envelope_answer.totals.grms ? `: ${envelope_answer.totals.grms} rms` : "";
-      series.push({ ...envelope_style, text: `Envelope (${state.envelope.side === "min" ? "minimum" : "maximum"})${totals}` });
+      series.push({
+        ...envelope_style,
+        text: `Envelope (${state.envelope.side === "min" ? "minimum" : "maximum"})${totals}`,
+      });
     }
     const outcome = tolerance_output.textContent;
     return report_figure(standalone_svg(svg), {
@@ -989,7 +1064,12 @@ export function mount_workbench(container, engine_promise) {
     if (format === "svg") {
       download(document, "tolvamere-profiles.svg", new Blob([text], { type: "image/svg+xml" }));
     } else {
-      download_png(document, text, figure.firstElementChild?.getBoundingClientRect().width, "tolvamere-profiles.png");
+      download_png(
+        document,
+        text,
+        figure.firstElementChild?.getBoundingClientRect().width,
+        "tolvamere-profiles.png",
+      );
     }
   }
 

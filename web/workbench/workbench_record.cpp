@@ -68,8 +68,7 @@ json message_json(const tolvamere::table_message& message) {
 
 // The totals in the chosen units and, when `with_segments`, each segment's n
 // and dB/octave.
-void add_summary(json& answer, const profile& resolved, workbench_units units,
-                 bool with_segments) {
+void add_summary(json& answer, const profile& resolved, workbench_units units, bool with_segments) {
   tolvamere::profile_summary summary = tolvamere::summarize(resolved, units.sigma);
   if (with_segments) {
     json n = json::array();
@@ -101,8 +100,8 @@ void add_summary(json& answer, const profile& resolved, workbench_units units,
 // A profile file's text that the page and tolvamere-profile read back to the
 // same doubles.
 std::string profile_file(const std::vector<tolvamere::spectrum_point>& points, profile_kind kind) {
-  std::string text = kind == profile_kind::psd ? "Frequency (Hz),PSD (G^2/Hz)\n"
-                                               : "Frequency (Hz),SRS (G)\n";
+  std::string text =
+      kind == profile_kind::psd ? "Frequency (Hz),PSD (G^2/Hz)\n" : "Frequency (Hz),SRS (G)\n";
   for (const tolvamere::spectrum_point& point : points) {
     text += shortest_text(point.frequency);
     text += ',';
@@ -195,8 +194,8 @@ std::string workbench_envelope(const workbench& bench, const std::vector<std::si
       // profile cannot hold the vertical step between them.
       std::size_t slot = slots[result.step_input];
       bool ends = inputs[result.step_input].breakpoints.back().frequency == result.gap_from;
-      return failed("No envelope: the band of " + profile_name(slot) + (ends ? " ends" : " begins") +
-                    " at " + four_digits(result.gap_from) +
+      return failed("No envelope: the band of " + profile_name(slot) +
+                    (ends ? " ends" : " begins") + " at " + four_digits(result.gap_from) +
                     " Hz, away from the others' levels; the envelope would need a vertical step "
                     "there.")
           .dump();
@@ -229,8 +228,8 @@ std::string workbench_envelope(const workbench& bench, const std::vector<std::si
   return answer.dump();
 }
 
-std::string workbench_tolerance(const workbench& bench, std::size_t reference,
-                                std::size_t checked, double above_db, double below_db) {
+std::string workbench_tolerance(const workbench& bench, std::size_t reference, std::size_t checked,
+                                double above_db, double below_db) {
   const profile* centre = usable(bench, reference);
   if (centre == nullptr) {
     return failed("No tolerance lines: " + profile_name(reference) + " has an error or no table.")
@@ -300,14 +299,13 @@ std::string workbench_scaled(const workbench& bench, std::size_t slot, bool to_g
                           : "No scaling: the number of dB is a finite number.")
         .dump();
   }
-  std::optional<profile> scaled =
-      to_grms ? tolvamere::scale_to_grms(*resolved, value) : tolvamere::scale_by_db(*resolved, value);
+  std::optional<profile> scaled = to_grms ? tolvamere::scale_to_grms(*resolved, value)
+                                          : tolvamere::scale_by_db(*resolved, value);
   if (!scaled) {
     return failed("No scaling: the scaled levels would leave the range of numbers.").dump();
   }
-  return json{{"ok", true},
-              {"message", ""},
-              {"table", profile_file(scaled->breakpoints, scaled->kind)}}
+  return json{
+      {"ok", true}, {"message", ""}, {"table", profile_file(scaled->breakpoints, scaled->kind)}}
       .dump();
 }
 

@@ -56,8 +56,8 @@ std::string workbench_envelope(const workbench& bench, const std::vector<std::si
 // `reference`, and, when `checked` is a slot other than it, that profile's
 // band check against them. Returns {ok, message, upper, lower: {frequencies,
 // levels}, check: null | {ok, message, from, to, exits: [{from, to, side}]}}.
-std::string workbench_tolerance(const workbench& bench, std::size_t reference,
-                                std::size_t checked, double above_db, double below_db);
+std::string workbench_tolerance(const workbench& bench, std::size_t reference, std::size_t checked,
+                                double above_db, double below_db);
 
 // The profile of `slot` scaled by `value` dB, or to `value` G rms when
 // `to_grms`; returns {ok, message, table: a profile file's text}.

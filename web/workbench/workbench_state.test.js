@@ -58,11 +58,7 @@ test("a pasted block splits into rows of three cells, each kept as typed", () =>
         ["2000", "0.01", ""],
       ],
     ],
-    [
-      "a header of words split by blanks",
-      "Hz G\n10 1\n",
-      [["10", "1", ""]],
-    ],
+    ["a header of words split by blanks", "Hz G\n10 1\n", [["10", "1", ""]]],
     [
       "a first row that starts with a sign or a point is not a header",
       "+20,.5\n-.5,1",
@@ -266,9 +262,17 @@ test("a damaged link gives an error that says the workbench starts empty, never 
     ["not base64url", "work=abc$def", /not readable/],
     ["standard base64 with padding", "work=ab+/cd==", /not readable/],
     ["nothing after the marker", "work=", /not readable/],
-    ["truncated to a length base64 never has", whole.slice(0, "work=".length + 4 * 40 + 1), /not readable/],
+    [
+      "truncated to a length base64 never has",
+      whole.slice(0, "work=".length + 4 * 40 + 1),
+      /not readable/,
+    ],
     ["truncated", whole.slice(0, -7), /not readable/],
-    ["cut inside a UTF-8 character", `work=${Buffer.from([0x22, 0xc3]).toString("base64url")}`, /not readable/],
+    [
+      "cut inside a UTF-8 character",
+      `work=${Buffer.from([0x22, 0xc3]).toString("base64url")}`,
+      /not readable/,
+    ],
     ["valid base64 of text that is not JSON", fragment_of("hello, workbench"), /not readable/],
     ["JSON null", fragment_of("null"), /not readable/],
     ["a JSON array", fragment_of([]), /fields/],
@@ -280,16 +284,38 @@ test("a damaged link gives an error that says the workbench starts empty, never 
     ["no profiles", fragment_of(saved((s) => (s.profiles = []))), /1 to 12 profiles/],
     [
       "more profiles than the workbench holds",
-      fragment_of(saved((s) => (s.profiles = Array.from({ length: 13 }, (_, i) => new_profile(i))))),
+      fragment_of(
+        saved((s) => (s.profiles = Array.from({ length: 13 }, (_, i) => new_profile(i)))),
+      ),
       /1 to 12 profiles/,
     ],
-    ["a row of two cells", fragment_of(saved((s) => (s.profiles[1].rows = [["10", "1"]]))), /profile 2 /],
-    ["a cell that is a number", fragment_of(saved((s) => (s.profiles[0].rows[0][0] = 10))), /profile 1 /],
-    ["a cell that is null", fragment_of(saved((s) => (s.profiles[1].rows[1][2] = null))), /profile 2 /],
-    ["rows that are not a list", fragment_of(saved((s) => (s.profiles[0].rows = "10,1"))), /profile 1 /],
+    [
+      "a row of two cells",
+      fragment_of(saved((s) => (s.profiles[1].rows = [["10", "1"]]))),
+      /profile 2 /,
+    ],
+    [
+      "a cell that is a number",
+      fragment_of(saved((s) => (s.profiles[0].rows[0][0] = 10))),
+      /profile 1 /,
+    ],
+    [
+      "a cell that is null",
+      fragment_of(saved((s) => (s.profiles[1].rows[1][2] = null))),
+      /profile 2 /,
+    ],
+    [
+      "rows that are not a list",
+      fragment_of(saved((s) => (s.profiles[0].rows = "10,1"))),
+      /profile 1 /,
+    ],
     ["an unknown kind", fragment_of(saved((s) => (s.profiles[0].kind = "sine"))), /profile 1 /],
     ["a name that is a number", fragment_of(saved((s) => (s.profiles[1].name = 2))), /profile 2 /],
-    ["a profile with another field", fragment_of(saved((s) => (s.profiles[0].colour = "red"))), /profile 1 /],
+    [
+      "a profile with another field",
+      fragment_of(saved((s) => (s.profiles[0].colour = "red"))),
+      /profile 1 /,
+    ],
     ["the chosen index out of range", fragment_of(saved((s) => (s.chosen = 2))), /chosen/],
     ["the chosen index -1", fragment_of(saved((s) => (s.chosen = -1))), /chosen/],
     ["the chosen index as text", fragment_of(saved((s) => (s.chosen = "0"))), /chosen/],
@@ -298,8 +324,16 @@ test("a damaged link gives an error that says the workbench starts empty, never 
     ["a member -1", fragment_of(saved((s) => (s.envelope.members = [-1]))), /envelope/],
     ["a member not whole", fragment_of(saved((s) => (s.envelope.members = [0.5]))), /envelope/],
     ["an unknown side", fragment_of(saved((s) => (s.envelope.side = "both"))), /envelope/],
-    ["a reference out of range", fragment_of(saved((s) => (s.tolerance.reference = 2))), /tolerance/],
-    ["a checked index below -1", fragment_of(saved((s) => (s.tolerance.checked = -2))), /tolerance/],
+    [
+      "a reference out of range",
+      fragment_of(saved((s) => (s.tolerance.reference = 2))),
+      /tolerance/,
+    ],
+    [
+      "a checked index below -1",
+      fragment_of(saved((s) => (s.tolerance.checked = -2))),
+      /tolerance/,
+    ],
     ["a tolerance as a number", fragment_of(saved((s) => (s.tolerance.above = 3))), /tolerance/],
     ["unknown units", fragment_of(saved((s) => (s.units = "si"))), /units/],
     ["a sigma multiple as a number", fragment_of(saved((s) => (s.sigma = 3))), /sigma/],
@@ -307,7 +341,11 @@ test("a damaged link gives an error that says the workbench starts empty, never 
   for (const [name, fragment, pattern] of table) {
     const got = decode_fragment(fragment);
     assert.deepEqual(Object.keys(got), ["error"], name);
-    assert.match(got.error, /^The link's saved workbench is damaged \(.+\), so the workbench starts empty\.$/, name);
+    assert.match(
+      got.error,
+      /^The link's saved workbench is damaged \(.+\), so the workbench starts empty\.$/,
+      name,
+    );
     assert.match(got.error, pattern, name);
   }
   // JSON.parse makes "__proto__" an own field, which is not the workbench's.
