@@ -786,7 +786,7 @@ const groups = {
       await nothing.page.waitForSelector(".tolvamere-chart-note:not([hidden])");
       await chart_follows_terminal(nothing, keys.join(" "));
       assert.equal(await nothing.page.locator("#chart svg").count(), 0);
-      assert.equal(await nothing.page.locator("button:visible", { hasText: /^Save/ }).count(), 0);
+      assert.equal(await nothing.page.locator("main button:visible", { hasText: /^Save/ }).count(), 0);
       await finish(nothing);
       await nothing.close();
     }
