@@ -288,6 +288,35 @@ async function same_typed_and_printed(session, name) {
   await session.close();
 }
 
+// The texts of a saved SVG figure that lie outside it, once the page draws
+// the file as it stands: { found: [descriptions], count: texts in all }.
+function texts_outside(page, saved) {
+  return page.evaluate((text) => {
+    const figure = new DOMParser().parseFromString(text, "image/svg+xml").documentElement;
+    const holder = document.createElement("div");
+    holder.append(document.importNode(figure, true));
+    document.body.append(holder);
+    const svg = holder.firstElementChild;
+    const frame = svg.getBoundingClientRect();
+    const found = [];
+    for (const t of svg.querySelectorAll("text")) {
+      const r = t.getBoundingClientRect();
+      if (
+        r.left < frame.left - 0.5 ||
+        r.right > frame.right + 0.5 ||
+        r.top < frame.top - 0.5 ||
+        r.bottom > frame.bottom + 0.5
+      ) {
+        found.push(
+          `${t.textContent} (${Math.round(r.left)}..${Math.round(r.right)} of ${Math.round(frame.right)})`,
+        );
+      }
+    }
+    holder.remove();
+    return { found, count: svg.querySelectorAll("text").length };
+  }, saved);
+}
+
 // A phone: touch, a narrow screen, and text from its on-screen keyboard or
 // dictation as input events alone.
 const phone = { viewport: { width: 390, height: 844 }, isMobile: true, hasTouch: true };
@@ -447,30 +476,7 @@ const groups = {
         page.getByRole("button", { name: "Save as SVG" }).click(),
       ]);
       const saved = fs.readFileSync(await download.path(), "utf8");
-      const outside = await page.evaluate((text) => {
-        const figure = new DOMParser().parseFromString(text, "image/svg+xml").documentElement;
-        const holder = document.createElement("div");
-        holder.append(document.importNode(figure, true));
-        document.body.append(holder);
-        const svg = holder.firstElementChild;
-        const frame = svg.getBoundingClientRect();
-        const found = [];
-        for (const t of svg.querySelectorAll("text")) {
-          const r = t.getBoundingClientRect();
-          if (
-            r.left < frame.left - 0.5 ||
-            r.right > frame.right + 0.5 ||
-            r.top < frame.top - 0.5 ||
-            r.bottom > frame.bottom + 0.5
-          ) {
-            found.push(
-              `${t.textContent} (${Math.round(r.left)}..${Math.round(r.right)} of ${Math.round(frame.right)})`,
-            );
-          }
-        }
-        holder.remove();
-        return { found, count: svg.querySelectorAll("text").length };
-      }, saved);
+      const outside = await texts_outside(page, saved);
       assert.deepEqual(outside.found, [], `${name}: texts outside the figure`);
       assert.ok(outside.count > 10, `${name}: only ${outside.count} texts`);
       await page.locator("#terminal textarea").focus();
@@ -786,7 +792,10 @@ const groups = {
       await nothing.page.waitForSelector(".tolvamere-chart-note:not([hidden])");
       await chart_follows_terminal(nothing, keys.join(" "));
       assert.equal(await nothing.page.locator("#chart svg").count(), 0);
-      assert.equal(await nothing.page.locator("main button:visible", { hasText: /^Save/ }).count(), 0);
+      assert.equal(
+        await nothing.page.locator("main button:visible", { hasText: /^Save/ }).count(),
+        0,
+      );
       await finish(nothing);
       await nothing.close();
     }
@@ -1060,6 +1069,7 @@ Object.assign(
     open_page,
     type_at_prompts,
     key_prompt,
+    texts_outside,
     node_modules,
     native_tool,
   }),

@@ -24,6 +24,7 @@ module.exports = function workbench_groups({
   open_page,
   type_at_prompts,
   key_prompt,
+  texts_outside,
   node_modules,
   native_tool,
 }) {
@@ -403,6 +404,8 @@ module.exports = function workbench_groups({
       const svg = fs.readFileSync(await figure.path(), "utf8");
       assert.match(svg, /navmat_p9492: 6\.064 G rms/);
       assert.match(svg, /Envelope \(minimum\)/);
+      const outside = await texts_outside(page, svg);
+      assert.deepEqual(outside.found, [], "texts outside the saved figure");
       assert.deepEqual(session.errors, []);
       await session.close();
     },
@@ -627,6 +630,15 @@ module.exports = function workbench_groups({
       assert.ok(box <= 390, `the chart reaches ${box} px on a 390 px screen`);
       const wide = await page.evaluate(() => document.documentElement.scrollWidth);
       assert.ok(wide <= 390, `the page scrolls sideways to ${wide} px`);
+      // The narrow drawing saved as a figure: every text inside it.
+      const [figure] = await Promise.all([
+        page.waitForEvent("download"),
+        page.click("text=Save chart as SVG"),
+      ]);
+      const saved = fs.readFileSync(await figure.path(), "utf8");
+      const outside = await texts_outside(page, saved);
+      assert.deepEqual(outside.found, [], "texts outside the saved figure");
+      assert.ok(outside.count > 10, `only ${outside.count} texts`);
       if (process.env.TOLVAMERE_SHOTS) {
         await page.locator("#wb-chart").screenshot({
           path: path.join(process.env.TOLVAMERE_SHOTS, "workbench-phone.png"),
