@@ -690,38 +690,44 @@ module.exports = function workbench_groups({
       loaded.page.on("console", (m) => console.log(m.text()));
       // Each edit starts just after a frame: its update is on screen at the
       // end of the next frame when the handler and the rendering fit in one.
-      const times = await loaded.page.evaluate(async () => {
-        const input = document.querySelector('#wb-table input[data-row="250"][data-column="1"]');
-        const original = input.value;
-        const edits = [];
-        for (let i = 0; i < 25; i++) {
-          await new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
-          input.value = i % 2 ? original : String(Number(original) * 1.5);
-          const start = performance.now();
-          input.dispatchEvent(new Event("input", { bubbles: true }));
-          const handled = performance.now();
-          const frame = await new Promise((resolve) =>
-            requestAnimationFrame((at) => setTimeout(() => resolve([at, performance.now()]), 0)),
-          );
-          edits.push({
-            to_frame: frame[1] - start,
-            handler: handled - start,
-            rendering: frame[1] - Math.max(frame[0], handled),
-          });
-        }
-        return edits;
-      });
+      // The same for an input no handler listens to gives the floor: the
+      // wait for the next frame alone.
+      const edit_times = (selector) =>
+        loaded.page.evaluate(async (selector) => {
+          const input = document.querySelector(selector);
+          const original = input.value;
+          const edits = [];
+          for (let i = 0; i < 25; i++) {
+            await new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
+            input.value = i % 2 ? original : String(Number(original) * 1.5);
+            const start = performance.now();
+            input.dispatchEvent(new Event("input", { bubbles: true }));
+            const handled = performance.now();
+            const frame = await new Promise((resolve) =>
+              requestAnimationFrame((at) => setTimeout(() => resolve([at, performance.now()]), 0)),
+            );
+            edits.push({
+              to_frame: frame[1] - start,
+              handler: handled - start,
+              rendering: frame[1] - Math.max(frame[0], handled),
+            });
+          }
+          return edits;
+        }, selector);
+      const times = await edit_times('#wb-table input[data-row="250"][data-column="1"]');
+      const floor = await edit_times("#wb-dense-step");
       const answer = await answers(loaded.page);
       assert.equal(answer.envelope.ok, true, answer.envelope.message);
       assert.equal(answer.profiles.length, 8);
-      const median = (key) => {
-        const sorted = times.map((t) => t[key]).sort((a, b) => a - b);
+      const median = (key, of = times) => {
+        const sorted = of.map((t) => t[key]).sort((a, b) => a - b);
         return `${sorted[Math.floor(sorted.length / 2)].toFixed(1)} ms (${sorted[0].toFixed(1)} to ${sorted[sorted.length - 1].toFixed(1)})`;
       };
       console.log(
         `edit of one cell, 500 rows, envelope of 8 x 500, medians of ${times.length}: ` +
           `to the end of the frame that shows it ${median("to_frame")}; ` +
-          `handler ${median("handler")}, rendering ${median("rendering")}`,
+          `handler ${median("handler")}, rendering ${median("rendering")}; ` +
+          `an input nothing listens to ${median("to_frame", floor)}`,
       );
       assert.deepEqual(loaded.errors, []);
       await loaded.close();

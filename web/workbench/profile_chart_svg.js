@@ -55,8 +55,11 @@ function lay_out_legend(entries, width) {
   return { placed, rows: entries.length ? row + 1 : 0 };
 }
 
-// profile_chart_svg(chart, { narrow }) -> the SVG text.
-export function profile_chart_svg(chart, { narrow = false } = {}) {
+// profile_chart_pieces(chart, { narrow }) -> the SVG text in pieces, { fixed,
+// layers }: fixed texts with a layer between each two, the layers being each
+// series' path data, in the order of the series, and then the crossings'
+// rings. A page whose fixed texts stay the same changes only the layers.
+export function profile_chart_pieces(chart, { narrow = false } = {}) {
   const width = narrow ? narrow_width : wide_width;
   const notes = chart.notes;
   const top = plot_top + notes.length * 16;
@@ -109,28 +112,27 @@ export function profile_chart_svg(chart, { narrow = false } = {}) {
       };
       paths.set(s.points, d);
     }
-    d = d.text;
-    parts.push(
-      element(
-        "path",
-        {
-          class: "series",
-          "data-role": s.role,
-          "data-name": s.name,
-          d,
-          fill: "none",
-          stroke: s.colour,
-          "stroke-width": s.width,
-          "stroke-dasharray": s.dash,
-          "stroke-opacity": s.role === "envelope" ? 0.55 : null,
-          "stroke-linejoin": "round",
-        },
-        title(s.name),
-      ),
-    );
+    // The path as `<path d="` + its d + the rest: the d is a layer of its own.
+    const rest = element(
+      "path",
+      {
+        class: "series",
+        "data-role": s.role,
+        "data-name": s.name,
+        fill: "none",
+        stroke: s.colour,
+        "stroke-width": s.width,
+        "stroke-dasharray": s.dash,
+        "stroke-opacity": s.role === "envelope" ? 0.55 : null,
+        "stroke-linejoin": "round",
+      },
+      title(s.name),
+    ).slice("<path".length);
+    parts.push('<path d="', { layer: d.text }, `"${rest}`);
   }
+  const rings = [];
   for (const c of chart.crossings) {
-    parts.push(
+    rings.push(
       element(
         "circle",
         {
@@ -191,9 +193,10 @@ export function profile_chart_svg(chart, { narrow = false } = {}) {
       ),
     );
   }
+  parts.push('<g class="crossings">', { layer: rings.join("") }, "</g>");
   parts.push(element("g", { "font-size": 12, fill: colours.title }, words.join("")));
   const names = chart.series.map((s) => s.name).join(", ");
-  return element(
+  const svg = element(
     "svg",
     {
       xmlns: "http://www.w3.org/2000/svg",
@@ -206,6 +209,26 @@ export function profile_chart_svg(chart, { narrow = false } = {}) {
       "data-log-x-min": x_range.min,
       "data-log-x-max": x_range.max,
     },
-    parts.join(""),
+    "",
   );
+  // The text in pieces: fixed texts between layers.
+  const fixed = [svg.slice(0, -"</svg>".length)];
+  const layers = [];
+  for (const part of [...parts, "</svg>"]) {
+    if (typeof part === "string") {
+      fixed[fixed.length - 1] += part;
+    } else {
+      layers.push(part.layer);
+      fixed.push("");
+    }
+  }
+  return { fixed, layers };
 }
+
+// The SVG text of pieces (profile_chart_pieces).
+export const joined_pieces = ({ fixed, layers }) =>
+  fixed.map((text, i) => (i < layers.length ? text + layers[i] : text)).join("");
+
+// profile_chart_svg(chart, { narrow }) -> the SVG text.
+export const profile_chart_svg = (chart, options) =>
+  joined_pieces(profile_chart_pieces(chart, options));

@@ -9,7 +9,7 @@ import { standalone_svg } from "../chart/chart_svg.js";
 import { report_figure } from "../chart/report_svg.js";
 import { download, download_png } from "../wiring/download.js";
 import { describe_profile_chart, envelope_style, profile_styles } from "./profile_chart.js";
-import { profile_chart_svg } from "./profile_chart_svg.js";
+import { joined_pieces, profile_chart_pieces } from "./profile_chart_svg.js";
 import {
   decode_fragment,
   empty_row,
@@ -68,7 +68,8 @@ export function mount_workbench(container, engine_promise) {
   let envelope_answer = null;
   let tolerance_answer = null;
   let narrow = null;
-  let svg = null;
+  // The chart as drawn: its pieces (profile_chart_svg.js), or null.
+  let drawn = null;
 
   // ---- The page's parts ---------------------------------------------------
   const link_message = h("p", { id: "wb-link-message", class: "wb-alert", role: "alert" });
@@ -760,10 +761,28 @@ export function mount_workbench(container, engine_promise) {
             }
           : null,
     });
-    svg = chart ? profile_chart_svg(chart, { narrow: narrow === true }) : null;
-    figure.innerHTML =
-      svg ?? '<p class="wb-note">The chart draws each profile once its table reads.</p>';
-    save_svg.disabled = save_png.disabled = svg === null;
+    const pieces = chart ? profile_chart_pieces(chart, { narrow: narrow === true }) : null;
+    const same_frame =
+      pieces !== null &&
+      drawn !== null &&
+      pieces.fixed.length === drawn.fixed.length &&
+      pieces.fixed.every((text, i) => text === drawn.fixed[i]);
+    if (same_frame) {
+      // Only the paths and the rings that changed: parsing the whole drawing
+      // again costs more than the rest of an edit.
+      const paths = figure.querySelectorAll("path.series");
+      pieces.layers.forEach((layer, i) => {
+        if (layer === drawn.layers[i]) return;
+        if (i < paths.length) paths[i].setAttribute("d", layer);
+        else figure.querySelector("g.crossings").innerHTML = layer;
+      });
+    } else {
+      figure.innerHTML = pieces
+        ? joined_pieces(pieces)
+        : '<p class="wb-note">The chart draws each profile once its table reads.</p>';
+    }
+    drawn = pieces;
+    save_svg.disabled = save_png.disabled = pieces === null;
   }
 
   // ---- Computing ----------------------------------------------------------
@@ -1048,7 +1067,7 @@ export function mount_workbench(container, engine_promise) {
       });
     }
     const outcome = tolerance_output.textContent;
-    return report_figure(standalone_svg(svg), {
+    return report_figure(standalone_svg(joined_pieces(drawn)), {
       title: `Profiles: ${current().kind === "srs" ? "SRS (G)" : "PSD (G²/Hz)"}`,
       lines: series.map((s) => ({
         style: `stroke="${s.colour}"${s.dash ? ` stroke-dasharray="${s.dash}"` : ""}`,
@@ -1059,7 +1078,7 @@ export function mount_workbench(container, engine_promise) {
   }
 
   function save_chart(format) {
-    if (svg === null) return;
+    if (drawn === null) return;
     const text = report();
     if (format === "svg") {
       download(document, "tolvamere-profiles.svg", new Blob([text], { type: "image/svg+xml" }));
@@ -1080,7 +1099,7 @@ export function mount_workbench(container, engine_promise) {
     const now = width > 0 && width < narrow_below;
     if (now === narrow) return;
     narrow = now;
-    if (svg !== null) draw_chart();
+    if (drawn !== null) draw_chart();
   }).observe(container);
 
   // ---- Start ----------------------------------------------------------------
