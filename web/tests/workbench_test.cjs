@@ -496,6 +496,13 @@ module.exports = function workbench_groups({
         (await results_row(page, 2)).split("|").slice(0, 2).join("|"),
         "2. Two-line profile|7.092 G",
       );
+      // The calculator's run ends; the workbench goes on working.
+      await page.locator("#terminal textarea").focus();
+      await page.keyboard.press("x");
+      await page.waitForSelector("#status:not([hidden])");
+      await page.fill(cell(2, 1), "0.2");
+      assert.match(await results_row(page, 2), /^2\. Two-line profile\|\d/);
+      assert.notEqual((await results_row(page, 2)).split("|")[1], "7.092 G");
       assert.deepEqual(session.errors, []);
       await session.close();
     },
