@@ -95,6 +95,13 @@ TEST(read_profile_table, entry_forms) {
        profile_kind::psd,
        {{20, 0.04 * std::pow(0.25, 3 / psd_db)}, {80, 0.04}},
        {false, true}},
+      // A leading tab is an empty first cell, as ",0.16,+6" with commas: an SRS
+      // row read as frequency 500 Hz, level 6 G would be believable and wrong.
+      {"an_empty_first_cell_before_a_tab",
+       "100\t20\n\t500\t+6\n5000\t500\n",
+       profile_kind::srs,
+       {{100, 20}, {100 * std::pow(500.0 / 20, srs_db / 6), 500}, {5000, 500}},
+       {true, true, true}},
       {"blanks_after_commas_and_a_final_line_without_break",
        "20, 0.01 ,\n 100 ,0.01",
        profile_kind::psd,

@@ -252,7 +252,20 @@ table_reading split_rows(std::string_view text, std::vector<typed_row>& rows,
     if (!line.empty() && line.back() == '\r') {
       line.remove_suffix(1);
     }
-    line = trimmed(line.substr(0, line.find('#')));
+    line = line.substr(0, line.find('#'));
+    // In a line split at tabs a leading tab is an empty first cell (",0.16,+6"
+    // as a spreadsheet writes it), not indentation: only spaces go from its
+    // start.
+    if (line.find('\t') != std::string_view::npos && line.find(',') == std::string_view::npos) {
+      while (!line.empty() && is_blank(line.back())) {
+        line.remove_suffix(1);
+      }
+      while (!line.empty() && line.front() == ' ') {
+        line.remove_prefix(1);
+      }
+    } else {
+      line = trimmed(line);
+    }
     if (line.empty()) {
       continue;
     }
