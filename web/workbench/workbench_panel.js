@@ -582,7 +582,17 @@ export function mount_workbench(container, engine_promise) {
     table_message.textContent = loose;
   }
 
-  function total_cells(name, answer, role) {
+  // The series' line as drawn, beside its name: the table and the chart's
+  // legend match.
+  function swatch({ colour, dash, width }) {
+    const span = h("span", { class: "wb-swatch", "aria-hidden": "true" });
+    span.innerHTML =
+      `<svg width="28" height="8" viewBox="0 0 28 8"><line x1="0" x2="28" y1="4" y2="4" ` +
+      `stroke="${colour}" stroke-width="${Math.min(width, 3)}"${dash ? ` stroke-dasharray="${dash}"` : ""}/></svg>`;
+    return span;
+  }
+
+  function total_cells(name, answer, role, style) {
     const totals = answer?.totals;
     const no_rms = answer?.ok === false ? "see its messages" : "—";
     const cells = totals?.grms
@@ -591,7 +601,7 @@ export function mount_workbench(container, engine_promise) {
     return h(
       "tr",
       { "data-role": role },
-      h("th", { scope: "row" }, name),
+      h("th", { scope: "row" }, swatch(style), name),
       ...cells.map((text) => h("td", {}, text)),
     );
   }
@@ -599,8 +609,15 @@ export function mount_workbench(container, engine_promise) {
   let last_announced = "";
   let announce_timer = null;
   function render_results() {
-    const rows = state.profiles.map((_, i) => total_cells(profile_label(i), answers[i], "profile"));
-    if (envelope_answer?.ok) rows.push(total_cells("Envelope", envelope_answer, "envelope"));
+    const rows = state.profiles.map((_, i) =>
+      total_cells(profile_label(i), answers[i], "profile", {
+        ...profile_styles[i % profile_styles.length],
+        width: 2,
+      }),
+    );
+    if (envelope_answer?.ok) {
+      rows.push(total_cells("Envelope", envelope_answer, "envelope", envelope_style));
+    }
     results_body.replaceChildren(...rows);
     const sigma = answers.find((a) => a?.totals)?.totals.sigma;
     document.getElementById("wb-pp-heading").textContent =
