@@ -52,8 +52,8 @@ let mode = "line";
 let pasting = false;
 let exit_status = null;
 const chart = mount_chart(document.getElementById("chart"));
-// The workbench is built once the first prompt is on screen: it never delays
-// the terminal.
+// The workbench is built once the first prompt is on screen (see output):
+// it never delays the terminal.
 let workbench = null;
 const results = mount_results(document.getElementById("results"), {
   open_as_profile(record) {
@@ -102,7 +102,8 @@ const program = connect_program({
     for (let i = 0; i < bytes.length; i += 8192) {
       transcript += String.fromCharCode(...bytes.subarray(i, i + 8192));
     }
-    term.write(bytes, () => setTimeout(start_workbench, 0));
+    // The workbench starts after the frame that shows the first prompt.
+    term.write(bytes, () => requestAnimationFrame(() => setTimeout(start_workbench, 0)));
   },
   record(record) {
     last_record = record;
