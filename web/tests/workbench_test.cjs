@@ -184,6 +184,12 @@ module.exports = function workbench_groups({
         await results_row(page, 1),
         `1. Profile 1|6.064 G|2.071 in/s|0.007662 in|0.03065 in`,
       );
+      // A σ multiple that is no number: no peak-to-peak, and the field says why.
+      await page.fill("#wb-sigma", "0");
+      assert.equal((await results_row(page, 1)).split("|")[4], "—");
+      assert.equal(await page.textContent("#wb-sigma-note"), "The σ multiple is a number above 0.");
+      assert.equal(await page.getAttribute("#wb-sigma", "aria-invalid"), "true");
+      await page.fill("#wb-sigma", "2");
       // A slope that disagrees with its levels: the warning beside its row.
       await page.fill(cell(2, 2), "+1");
       const warning = await page.textContent("#wb-table tr.wb-message-row");

@@ -168,6 +168,7 @@ export function mount_workbench(container, engine_promise) {
     h("option", { value: "metric" }, "Metric (mm/s, mm)"),
     h("option", { value: "imperial" }, "Imperial (in/s, in)"),
   );
+  const sigma_note = h("span", { id: "wb-sigma-note", class: "wb-alert", role: "status" });
   const sigma_input = h("input", {
     id: "wb-sigma",
     type: "text",
@@ -364,6 +365,7 @@ export function mount_workbench(container, engine_promise) {
           units_select,
           label("Peak-to-peak σ multiple", sigma_input),
           sigma_input,
+          sigma_note,
         ),
         scroller(results_table, "Results of each profile"),
         announcer,
@@ -595,8 +597,10 @@ export function mount_workbench(container, engine_promise) {
   function total_cells(name, answer, role, style) {
     const totals = answer?.totals;
     const no_rms = answer?.ok === false ? "see its messages" : "—";
+    // No peak-to-peak from a σ multiple that is not a number above 0.
+    const peak = Number.isNaN(units().sigma) ? "—" : totals?.peak_to_peak;
     const cells = totals?.grms
-      ? [totals.grms, totals.velocity, totals.displacement, totals.peak_to_peak]
+      ? [totals.grms, totals.velocity, totals.displacement, peak]
       : [answer?.ok && totals ? "no G rms (SRS)" : no_rms, "", "", ""];
     return h(
       "tr",
@@ -606,9 +610,18 @@ export function mount_workbench(container, engine_promise) {
     );
   }
 
+  function check_sigma() {
+    const wrong = Number.isNaN(units().sigma);
+    sigma_note.textContent = wrong ? "The σ multiple is a number above 0." : "";
+    if (wrong) sigma_input.setAttribute("aria-invalid", "true");
+    else sigma_input.removeAttribute("aria-invalid");
+    sigma_input.setAttribute("aria-describedby", "wb-sigma-note");
+  }
+
   let last_announced = "";
   let announce_timer = null;
   function render_results() {
+    check_sigma();
     const rows = state.profiles.map((_, i) =>
       total_cells(profile_label(i), answers[i], "profile", {
         ...profile_styles[i % profile_styles.length],
