@@ -288,6 +288,23 @@ async function same_typed_and_printed(session, name) {
   await session.close();
 }
 
+// axe-core finds no WCAG 2.1 A or AA violation on the page as it stands. Its
+// script is evaluated through the driver, which the page's policy does not
+// govern.
+async function no_axe_violations(page, when) {
+  const axe_source = fs.readFileSync(path.join(node_modules, "axe-core", "axe.min.js"), "utf8");
+  if (!(await page.evaluate(() => typeof globalThis.axe !== "undefined"))) {
+    await page.evaluate(axe_source);
+  }
+  const violations = await page.evaluate(async () => {
+    const result = await globalThis.axe.run(document, {
+      runOnly: { type: "tag", values: ["wcag2a", "wcag2aa", "wcag21a", "wcag21aa"] },
+    });
+    return result.violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target).join(" ")}`);
+  });
+  assert.deepEqual(violations, [], `axe-core ${when}`);
+}
+
 // The texts of a saved SVG figure that lie outside it, once the page draws
 // the file as it stands: { found: [descriptions], count: texts in all }.
 function texts_outside(page, saved) {
@@ -486,22 +503,11 @@ const groups = {
   },
 
   // axe-core finds no WCAG 2.1 A or AA violation before typing, during the
-  // dialogue and after the outcome. Its script is evaluated through the
-  // driver, which the page's policy does not govern.
+  // dialogue and after the outcome.
   async accessibility(browser) {
-    const axe_source = fs.readFileSync(path.join(node_modules, "axe-core", "axe.min.js"), "utf8");
     const session = await open_page(browser);
     const { page } = session;
-    await page.evaluate(axe_source);
-    const check = async (when) => {
-      const violations = await page.evaluate(async () => {
-        const result = await globalThis.axe.run(document, {
-          runOnly: { type: "tag", values: ["wcag2a", "wcag2aa", "wcag21a", "wcag21aa"] },
-        });
-        return result.violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target).join(" ")}`);
-      });
-      assert.deepEqual(violations, [], `axe-core ${when}`);
-    };
+    const check = (when) => no_axe_violations(page, when);
     await check("before typing");
     await type_at_prompts(session, ["1", "10 9.44194", "80 75"]);
     await session.written(" Enter the first coordinate: \n", 2);
@@ -1070,7 +1076,7 @@ Object.assign(
     type_at_prompts,
     key_prompt,
     texts_outside,
-    node_modules,
+    no_axe_violations,
     native_tool,
   }),
 );

@@ -25,7 +25,7 @@ module.exports = function workbench_groups({
   type_at_prompts,
   key_prompt,
   texts_outside,
-  node_modules,
+  no_axe_violations,
   native_tool,
 }) {
   // tolvamere-profile on `args`, in a session of its own, with a timeout.
@@ -586,17 +586,7 @@ module.exports = function workbench_groups({
     // values and a warning; with an envelope, tolerance lines and a check;
     // and on a phone with a damaged link.
     async wb_accessibility(browser) {
-      const axe_source = fs.readFileSync(path.join(node_modules, "axe-core", "axe.min.js"), "utf8");
-      const check = async (page, when) => {
-        await page.evaluate(axe_source);
-        const violations = await page.evaluate(async () => {
-          const result = await globalThis.axe.run(document, {
-            runOnly: { type: "tag", values: ["wcag2a", "wcag2aa", "wcag21a", "wcag21aa"] },
-          });
-          return result.violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target).join(" ")}`);
-        });
-        assert.deepEqual(violations, [], `axe-core ${when}`);
-      };
+      const check = no_axe_violations;
       const session = await open_workbench(browser, clipboard);
       const { page } = session;
       await open_file(page, navmat_file);
