@@ -4,8 +4,11 @@
 // high-precision reference are in profile_reference_test.cpp.
 #include "tolvamere/profile.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -102,6 +105,37 @@ TEST(read_profile_table, entry_forms) {
        profile_kind::srs,
        {{100, 20}, {100 * std::pow(500.0 / 20, srs_db / 6), 500}, {5000, 500}},
        {true, true, true}},
+      // A European spreadsheet: semicolons between fields, decimal commas.
+      {"semicolons_and_decimal_commas",
+       "Frequenz (Hz);PSD (g\xc2\xb2/Hz)\n20;0,01\n2000;0,01;0\n",
+       profile_kind::psd,
+       {{20, 0.01}, {2000, 0.01}},
+       {true, true}},
+      {"slopes_with_their_unit",
+       "20 0.01\n80 0.04 +3 dB/oct\n350,0.04,0 dB/octave\n2000,,-3dB\n",
+       profile_kind::psd,
+       {{20, 0.01}, {80, 0.04}, {350, 0.04}, {2000, 0.04 * std::pow(2000.0 / 350, -3 / psd_db)}},
+       {true, true, true, false}},
+      // An explicit 0 into a flat run at the same level is the same as no slope.
+      {"zero_slope_into_a_flat_row",
+       "20,0.01\n,0.16,+6\n,0.16,0\n2000,0.01,-6\n",
+       profile_kind::psd,
+       {{20, 0.01},
+        {20 * std::pow(16.0, psd_db / 6), 0.16},
+        {2000 * std::pow(16.0, -psd_db / 6), 0.16},
+        {2000, 0.01}},
+       {true, true, true, true}},
+      {"a_comma_and_then_a_tab",
+       "20,\t0.01\n80,\t0.04\n",
+       profile_kind::psd,
+       {{20, 0.01}, {80, 0.04}},
+       {true, true}},
+      // Two rows at one frequency: a vertical step from one level to the other.
+      {"a_vertical_step",
+       "20,0.01\n100,0.01\n100,0.04\n1000,0.04\n",
+       profile_kind::psd,
+       {{20, 0.01}, {100, 0.01}, {100, 0.04}, {1000, 0.04}},
+       {true, true, true, true}},
       {"blanks_after_commas_and_a_final_line_without_break",
        "20, 0.01 ,\n 100 ,0.01",
        profile_kind::psd,
@@ -151,16 +185,32 @@ TEST(read_profile_table, errors_name_their_line) {
       {"decimal_comma", "20 0.01\n350 0,04\n", 2,
        "decimal comma in \"0,04\": this program reads a point as the decimal mark (write 0.04)"},
       {"decimal_comma_with_tabs", "20\t0,01\n", 1, "decimal comma in \"0,01\""},
-      {"decimal_commas_between_semicolons", "20;0,01\n", 1, "decimal comma in \"0,01\""},
+      {"thousands_separator", "20 0.01\n1,000 0.01\n", 2,
+       "decimal comma in \"1,000\": this program reads a point as the decimal mark (write 1.000, "
+       "or 1000 without the comma)"},
+      {"a_first_row_that_begins_with_a_letter", "l20,0.04\n80,0.04\n", 1,
+       "frequency is not a number: \"l20\""},
+      {"bytes_that_are_not_text", "20,0.01\n\x01\x7f\xff\xc3(,1\n", 2,
+       "frequency is not a number: \"\\x01\\x7F\\xFF\\xC3(\""},
+      {"the_header_names_the_other_kind", "Frequency (Hz),SRS (G)\n10,1\n100,10\n", 1,
+       "the header names an SRS (levels in G), but the kind given says a PSD (levels in "
+       "G^2/Hz): they must agree"},
+      {"the_header_names_both_kinds", "Hz,PSD,SRS\n10,1\n100,10\n", 1, "names both"},
       {"infinity_spelled_out", "20,inf\n40,1\n", 1, "level is not a number: \"inf\""},
       {"hexadecimal", "0x10,1\n40,1\n", 1, "frequency is not a number: \"0x10\""},
-      {"zero_frequency", "0,0.01\n40,1\n", 1, "frequency must be positive: \"0\""},
+      {"zero_frequency_after_the_first_row", "20,0.01\n0,0.01\n40,1\n", 2,
+       "frequency must be positive: \"0\""},
       {"negative_level", "20,0.01\n40,-1\n", 2, "level must be positive: \"-1\""},
       {"level_beyond_doubles", "20,1e999\n40,1\n", 1, "level is out of range: \"1e999\""},
       {"subnormal_level", "20,1e-320\n40,1\n", 1, "level is too small"},
       {"frequencies_fall", "20,0.01\n80,0.04\n40,0.04\n", 3,
        "frequency 40 Hz does not increase on the previous row's 80 Hz"},
-      {"frequency_repeated", "20,0.01\n20,0.04\n", 2, "does not increase"},
+      {"a_step_that_begins_the_band", "20,0.01\n20,0.04\n80,0.04\n", 2,
+       "the band begins with two rows at 20 Hz: a vertical step needs a row below it"},
+      {"a_step_that_ends_the_band", "20,0.01\n80,0.04\n80,0.02\n", 3,
+       "the band ends with two rows at 80 Hz: a vertical step needs a row above it"},
+      {"three_rows_at_one_frequency", "20,0.01\n80,0.04\n80,0.02\n80,0.03\n200,0.01\n", 4,
+       "a third row at 80 Hz"},
       {"slope_reaches_the_level_below_the_previous_frequency", "20,0.026\n,0.01,+6\n", 2,
        "does not increase"},
       {"level_not_determined", "20,0.01\n80,\n350,0.04\n", 2,
@@ -193,6 +243,172 @@ TEST(read_profile_table, errors_name_their_line) {
     EXPECT_TRUE(reading.resolved.breakpoints.empty()) << r.name;
     EXPECT_TRUE(reading.rows.empty()) << r.name;
   }
+}
+
+TEST(read_profile_table, a_header_names_the_kind) {
+  struct row {
+    const char* header;
+    std::optional<profile_kind> stated;
+    profile_kind kind;
+    bool from_header;
+  };
+  const row rows[] = {
+      {"Frequency (Hz),SRS (G)", std::nullopt, profile_kind::srs, true},
+      {"Hz\tG", std::nullopt, profile_kind::srs, true},
+      {"f (Hz), PSD (G^2/Hz)", std::nullopt, profile_kind::psd, true},
+      {"Frequency;g\xc2\xb2/Hz", std::nullopt, profile_kind::psd, true},
+      {"freq,G2/Hz", std::nullopt, profile_kind::psd, true},
+      {"Frequency,ASD", profile_kind::psd, profile_kind::psd, true},
+      {"Frequency (Hz),SRS (G)", profile_kind::srs, profile_kind::srs, true},
+      // A header that names no kind leaves it to the caller, else a PSD.
+      {"Frequency,Level", std::nullopt, profile_kind::psd, false},
+      {"Frequency,Level", profile_kind::srs, profile_kind::srs, false},
+      {"Frequency,Grms", std::nullopt, profile_kind::psd, false},
+  };
+  for (const row& r : rows) {
+    table_options options;
+    options.kind = r.stated;
+    table_reading reading = read_profile_table(std::string(r.header) + "\n10,1\n100,10\n", options);
+    ASSERT_TRUE(reading.ok) << r.header << ": " << reading.error.text;
+    EXPECT_EQ(reading.resolved.kind, r.kind) << r.header;
+    EXPECT_EQ(reading.kind_from_header, r.from_header) << r.header;
+  }
+  table_options tool;
+  tool.kind = profile_kind::psd;
+  tool.stated_by = "--kind psd";
+  table_reading disagree = read_profile_table("# from a shock test\nHz,SRS (G)\n10,1\n", tool);
+  EXPECT_FALSE(disagree.ok);
+  EXPECT_EQ(disagree.error.line, 2u);
+  EXPECT_EQ(disagree.error.text,
+            "the header names an SRS (levels in G), but --kind psd says a PSD (levels in "
+            "G^2/Hz): they must agree");
+}
+
+TEST(read_profile_table, rows_at_0_hz_before_the_band_are_left_out_with_a_warning) {
+  // A measured spectrum's first bins, with levels a profile cannot hold.
+  table_reading reading =
+      read_profile_table("Frequency,PSD\n0,0\n0.0,1e-9\n20,0.01\n2000,0.01\n", profile_kind::psd);
+  ASSERT_TRUE(reading.ok) << reading.error.text;
+  ASSERT_EQ(reading.resolved.breakpoints.size(), 2u);
+  EXPECT_EQ(reading.resolved.breakpoints[0].frequency, 20);
+  EXPECT_EQ(reading.rows[0].line, 4u);
+  ASSERT_EQ(reading.warnings.size(), 1u);
+  EXPECT_EQ(reading.warnings[0].line, 2u);
+  EXPECT_EQ(reading.warnings[0].text,
+            "2 rows at 0 Hz before the first positive frequency left out: a profile lies on log "
+            "axes, where 0 Hz is not");
+}
+
+// The same tables read whole, and in pieces of every size up to 7 bytes: the
+// same reading, the same line and message.
+TEST(read_profile_table, read_in_pieces_as_read_whole) {
+  struct pieces {
+    std::string_view text;
+    std::size_t size;
+    std::size_t at = 0;
+  };
+  auto read = [](void* context, char* buffer, std::size_t size) {
+    auto& source = *static_cast<pieces*>(context);
+    std::size_t count = std::min({size, source.size, source.text.size() - source.at});
+    std::memcpy(buffer, source.text.data() + source.at, count);
+    source.at += count;
+    return count;
+  };
+  const std::string texts[] = {
+      "\xEF\xBB\xBF# spec\r\nFrequency (Hz),SRS (G)\r\n20,\r\n80,0.04,+3\r\n350,0.04\r\n2000,,-3",
+      "0,0\n20;0,01\n2000;0,02\n",
+      "20,0.01\n80,0.04\n40,0.04\n",
+      "20,0.01\n40," + std::string(table_line_limit + 10, '1') + "\n80,1\n",
+      "20,0.01\n40,abc\n",
+  };
+  for (const std::string& text : texts) {
+    table_options options;
+    table_reading whole = read_profile_table(text, options);
+    for (std::size_t size = 1; size <= 7; ++size) {
+      pieces source{text, size};
+      table_reading piecewise = read_profile_table(text_source{read, &source}, options);
+      EXPECT_EQ(piecewise.ok, whole.ok) << text;
+      EXPECT_EQ(piecewise.error.line, whole.error.line) << text;
+      EXPECT_EQ(piecewise.error.text, whole.error.text) << text;
+      EXPECT_EQ(piecewise.resolved.kind, whole.resolved.kind) << text;
+      ASSERT_EQ(piecewise.resolved.breakpoints.size(), whole.resolved.breakpoints.size()) << text;
+      for (std::size_t i = 0; i < whole.resolved.breakpoints.size(); ++i) {
+        EXPECT_EQ(piecewise.resolved.breakpoints[i].amplitude,
+                  whole.resolved.breakpoints[i].amplitude);
+        EXPECT_EQ(piecewise.rows[i].line, whole.rows[i].line);
+      }
+      EXPECT_EQ(piecewise.warnings.size(), whole.warnings.size()) << text;
+    }
+  }
+}
+
+TEST(split_profile_table, rows_of_fields_as_the_reader_splits_them) {
+  table_split split = split_profile_table(
+      "# exported\nFrequenz (Hz);PSD (g\xc2\xb2/Hz)\n20;0,01\n\n80;0,04;+3 dB/oct\n2000\t\t-3\n",
+      {});
+  ASSERT_TRUE(split.ok) << split.error.text;
+  EXPECT_EQ(split.header_kind, profile_kind::psd);
+  ASSERT_EQ(split.rows.size(), 3u);
+  const std::vector<std::vector<std::string>> fields = {
+      {"20", "0.01", ""}, {"80", "0.04", "+3 dB/oct"}, {"2000", "", "-3"}};
+  const std::size_t lines[] = {3, 5, 6};
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(split.rows[i].line, lines[i]);
+    for (std::size_t column = 0; column < 3; ++column) {
+      EXPECT_EQ(split.rows[i].field[column], fields[i][column]) << i << ", " << column;
+    }
+  }
+  table_options levels;
+  levels.kind = profile_kind::psd;
+  levels.stated_by = "the profile's Levels";
+  table_split refused = split_profile_table("Hz,SRS (G)\n10,1\n100,10\n", levels);
+  EXPECT_FALSE(refused.ok);
+  EXPECT_EQ(refused.error.line, 1u);
+  EXPECT_NE(refused.error.text.find("but the profile's Levels says a PSD"), std::string::npos);
+  table_split too_many = split_profile_table("20,0.01\n20,0.01,1,2\n", {});
+  EXPECT_FALSE(too_many.ok);
+  EXPECT_EQ(too_many.error.line, 2u);
+  EXPECT_EQ(too_many.rows.size(), 1u) << "the rows before the error";
+}
+
+TEST(read_profile_cells, each_cell_is_one_field) {
+  struct row {
+    const char* name;
+    std::vector<table_cells> cells;
+    std::size_t error_line;  // 0: reads
+    const char* message;
+  };
+  const row rows[] = {
+      {"typed_cells", {{1, {"20", "0.01", ""}}, {2, {"80", "", "+3 dB/oct"}}}, 0, ""},
+      {"a_decimal_comma_in_a_cell",
+       {{1, {"20", "0.01", ""}}, {2, {"80", "0,04", ""}}},
+       2,
+       "decimal comma in \"0,04\": this program reads a point as the decimal mark (write 0.04)"},
+      {"one_five", {{1, {"1,5", "", ""}}, {2, {"80", "0.04", ""}}}, 1, "decimal comma in \"1,5\""},
+      {"words_in_the_first_row_are_no_header",
+       {{1, {"Frequency", "PSD", ""}}, {2, {"80", "0.04", ""}}},
+       1,
+       "frequency is not a number: \"Frequency\""},
+      {"a_semicolon_is_no_separator_in_a_cell",
+       {{1, {"20;0.01", "", ""}}, {2, {"80", "0.04", ""}}},
+       1,
+       "frequency is not a number: \"20;0.01\""},
+      {"lines_are_the_cells_own",
+       {{4, {"20", "0.01", ""}}, {9, {"10", "0.04", ""}}},
+       9,
+       "does not increase"},
+  };
+  for (const row& r : rows) {
+    table_reading reading = read_profile_cells(r.cells, {});
+    EXPECT_EQ(reading.ok, r.error_line == 0) << r.name << ": " << reading.error.text;
+    EXPECT_EQ(reading.error.line, r.error_line) << r.name;
+    EXPECT_NE(reading.error.text.find(r.message), std::string::npos)
+        << r.name << ": " << reading.error.text;
+  }
+  table_reading typed = read_profile_cells(rows[0].cells, {});
+  ASSERT_TRUE(typed.ok);
+  EXPECT_TRUE(
+      within(typed.resolved.breakpoints[1].amplitude, 0.01 * std::pow(4.0, 3 / psd_db), 1e-15));
 }
 
 TEST(read_profile_table, a_stated_slope_that_misses_its_levels_is_named) {
@@ -297,6 +513,35 @@ TEST(level_at, inside_and_outside_the_band) {
   EXPECT_EQ(level_at(psd({{20, 0.1}, {30, 0.3}, {40, 0.7}}), 30), 0.3);
 }
 
+TEST(steps, integrals_levels_and_both_sides) {
+  // 0.01 G^2/Hz from 20 to 100 Hz, then 0.04 to 1000 Hz: 0.8 + 36 G^2; the
+  // velocity's integral of a / f^2 is 0.01 (1/20 - 1/100) + 0.04 (1/100 - 1/1000).
+  profile p = psd({{20, 0.01}, {100, 0.01}, {100, 0.04}, {1000, 0.04}});
+  profile_summary summary = summarize(p);
+  EXPECT_TRUE(within(summary.grms, std::sqrt(36.8), 1e-15));
+  EXPECT_TRUE(within(summary.velocity_rms,
+                     standard_gravity / (2 * M_PI) * std::sqrt(0.01 * 0.04 + 0.04 * 0.009), 1e-14));
+  ASSERT_EQ(summary.segments.size(), 3u);
+  EXPECT_TRUE(summary.segments[1].step);
+  EXPECT_EQ(summary.segments[1].slope, HUGE_VAL);
+  EXPECT_EQ(summary.segments[1].mean_square, 0);
+  EXPECT_FALSE(summary.segments[0].step);
+  EXPECT_EQ(summarize(psd({{20, 0.04}, {100, 0.04}, {100, 0.01}, {1000, 0.01}})).segments[1].slope,
+            -HUGE_VAL);
+
+  EXPECT_EQ(level_at(p, 100), 0.04) << "the higher side";
+  EXPECT_EQ(level_at(psd({{20, 0.04}, {100, 0.04}, {100, 0.01}, {1000, 0.01}}), 100), 0.04);
+  EXPECT_EQ(level_at(p, 50), 0.01);
+  EXPECT_EQ(level_at(p, 500), 0.04);
+  std::optional<step_levels> sides = step_at(p, 100);
+  ASSERT_TRUE(sides);
+  EXPECT_EQ(sides->before, 0.01);
+  EXPECT_EQ(sides->after, 0.04);
+  EXPECT_FALSE(step_at(p, 20));
+  EXPECT_FALSE(step_at(p, 50));
+  EXPECT_FALSE(step_at(p, 1000));
+}
+
 TEST(scale, by_decibels_and_to_a_target_grms) {
   profile p = psd({{20, 0.01}, {80, 0.04}, {350, 0.04}});
   std::optional<profile> up = scale_by_db(p, 3);
@@ -352,6 +597,54 @@ TEST(samples, by_step_and_per_octave) {
   EXPECT_FALSE(sample_by_step(p, -1));
   EXPECT_FALSE(sample_by_step(p, 1e-6)) << "more than the sample limit";
   EXPECT_FALSE(sample_per_octave(p, nan));
+}
+
+TEST(samples, keep_every_breakpoint_so_they_are_the_same_profile) {
+  // The slope-written specification's corners at 80 and 350 Hz lie between
+  // the 250 Hz steps from 20 Hz; a step at 100 Hz keeps both its levels.
+  profile spec = psd({{20, 0.01}, {80, 0.04}, {350, 0.04}, {2000, 0.007}});
+  profile stepped = psd({{20, 0.01}, {100, 0.01}, {100, 0.04}, {1000, 0.04}});
+  struct row {
+    const char* name;
+    profile p;
+    std::optional<std::vector<spectrum_point>> samples;
+    std::vector<double> frequencies;
+  };
+  const row rows[] = {
+      {"corners_between_steps",
+       spec,
+       sample_by_step(spec, 250),
+       {20, 80, 270, 350, 520, 770, 1020, 1270, 1520, 1770, 2000}},
+      {"corners_between_octaves",
+       spec,
+       sample_per_octave(spec, 1),
+       {20, 40, 80, 160, 320, 350, 640, 1280, 2000}},
+      {"a_step_on_the_grid",
+       stepped,
+       sample_by_step(stepped, 40),
+       {20,  60,  100, 100, 140, 180, 220, 260, 300, 340, 380, 420, 460, 500,
+        540, 580, 620, 660, 700, 740, 780, 820, 860, 900, 940, 980, 1000}},
+  };
+  for (const row& r : rows) {
+    ASSERT_TRUE(r.samples) << r.name;
+    std::vector<double> frequencies;
+    for (spectrum_point point : *r.samples) {
+      frequencies.push_back(point.frequency);
+      EXPECT_TRUE(within(point.amplitude, *level_at(r.p, point.frequency), 1e-15) ||
+                  step_at(r.p, point.frequency))
+          << r.name << " at " << point.frequency;
+    }
+    EXPECT_EQ(frequencies, r.frequencies) << r.name;
+    for (spectrum_point corner : r.p.breakpoints) {
+      EXPECT_NE(std::find_if(r.samples->begin(), r.samples->end(),
+                             [corner](spectrum_point s) {
+                               return s.frequency == corner.frequency &&
+                                      s.amplitude == corner.amplitude;
+                             }),
+                r.samples->end())
+          << r.name << ": the breakpoint at " << corner.frequency;
+    }
+  }
 }
 
 // ---- Envelopes ----------------------------------------------------------------
@@ -451,8 +744,13 @@ TEST(envelope, inputs_it_cannot_envelope) {
        0,
        0},
       {"gap", {a, psd({{200, 0.01}, {400, 0.01}})}, envelope_status::gap, 100, 200},
-      // b begins at 50 Hz at 0.04, above a's 0.01: a vertical step.
-      {"step_up", {a, psd({{50, 0.04}, {400, 0.04}})}, envelope_status::step, 50, 50},
+      // b's band begins where a's ends, 0.97 dB higher: which way to go there is the
+      // user's call.
+      {"bands_that_meet_at_other_levels",
+       {a, psd({{100, 0.0125}, {400, 0.0125}})},
+       envelope_status::step,
+       100,
+       100},
   };
   for (const row& r : rows) {
     envelope_result e = envelope(r.inputs, envelope_side::maximum);
@@ -461,18 +759,73 @@ TEST(envelope, inputs_it_cannot_envelope) {
     EXPECT_EQ(e.gap_to, r.to) << r.name;
     EXPECT_TRUE(e.enveloped.breakpoints.empty()) << r.name;
   }
-  // The same b lies below a's level where it begins: the maximum has no step.
-  envelope_result below = envelope({psd({{20, 0.04}, {100, 0.04}}), psd({{50, 0.01}, {400, 0.01}})},
-                                   envelope_side::maximum);
-  EXPECT_EQ(below.status, envelope_status::step) << "a ends at 100 Hz above b";
-  EXPECT_EQ(below.gap_from, 100);
-  EXPECT_EQ(below.step_input, 0u);
-  envelope_result begins = envelope({a, psd({{50, 0.04}, {400, 0.04}})}, envelope_side::maximum);
-  EXPECT_EQ(begins.step_input, 1u);
+  envelope_result meet = envelope({a, psd({{100, 0.0125}, {400, 0.0125}})}, envelope_side::minimum);
+  EXPECT_EQ(meet.status, envelope_status::step);
+  EXPECT_EQ(meet.step_input, 0u) << "a ends at 100 Hz";
+  EXPECT_TRUE(within(meet.step_db, 10 * std::log10(1.25), 1e-12)) << meet.step_db;
+}
+
+TEST(envelope, vertical_steps_and_bands_that_meet) {
+  profile a = psd({{20, 0.01}, {100, 0.01}});
+  // 2e-5 dB above 0.04, as two exports of one specification may round.
+  const double nudged = 0.04 * std::pow(10.0, 2e-6);
+  struct row {
+    const char* name;
+    std::vector<profile> inputs;
+    envelope_side side;
+    std::vector<spectrum_point> expected;
+    std::vector<std::size_t> governing;
+  };
+  const row rows[] = {
+      // b begins at 50 Hz at 0.04, above a's 0.01: the maximum steps up there.
+      {"a_band_begins_above",
+       {a, psd({{50, 0.04}, {400, 0.04}})},
+       envelope_side::maximum,
+       {{20, 0.01}, {50, 0.01}, {50, 0.04}, {400, 0.04}},
+       {0, 0, 1}},
+      // a ends at 100 Hz above b: the maximum steps down to b.
+      {"a_band_ends_above",
+       {psd({{20, 0.04}, {100, 0.04}}), psd({{50, 0.01}, {400, 0.01}})},
+       envelope_side::maximum,
+       {{20, 0.04}, {100, 0.04}, {100, 0.01}, {400, 0.01}},
+       {0, 0, 1}},
+      {"an_input_with_a_step",
+       {psd({{20, 0.01}, {100, 0.01}, {100, 0.04}, {1000, 0.04}}), psd({{20, 0.02}, {1000, 0.02}})},
+       envelope_side::maximum,
+       {{20, 0.02}, {100, 0.02}, {100, 0.04}, {1000, 0.04}},
+       {1, 1, 0}},
+      {"its_minimum",
+       {psd({{20, 0.01}, {100, 0.01}, {100, 0.04}, {1000, 0.04}}), psd({{20, 0.02}, {1000, 0.02}})},
+       envelope_side::minimum,
+       {{20, 0.01}, {100, 0.01}, {100, 0.02}, {1000, 0.02}},
+       {0, 0, 1}},
+      // Bands that meet within 0.01 dB join, at the higher level for a maximum
+      // and the lower for a minimum.
+      {"bands_that_meet_join_above",
+       {psd({{20, 0.04}, {100, 0.04}}), psd({{100, nudged}, {400, nudged}})},
+       envelope_side::maximum,
+       {{20, 0.04}, {100, nudged}, {400, nudged}},
+       {0, 1}},
+      {"bands_that_meet_join_below",
+       {psd({{20, 0.04}, {100, 0.04}}), psd({{100, nudged}, {400, nudged}})},
+       envelope_side::minimum,
+       {{20, 0.04}, {100, 0.04}, {400, nudged}},
+       {0, 1}},
+  };
+  for (const row& r : rows) {
+    envelope_result e = envelope(r.inputs, r.side);
+    ASSERT_EQ(e.status, envelope_status::enveloped) << r.name;
+    ASSERT_EQ(e.enveloped.breakpoints.size(), r.expected.size()) << r.name;
+    for (std::size_t i = 0; i < r.expected.size(); ++i) {
+      EXPECT_EQ(e.enveloped.breakpoints[i].frequency, r.expected[i].frequency) << r.name << i;
+      EXPECT_EQ(e.enveloped.breakpoints[i].amplitude, r.expected[i].amplitude) << r.name << i;
+    }
+    EXPECT_EQ(e.governing, r.governing) << r.name;
+  }
   envelope_result wider = envelope({psd({{20, 0.04}, {400, 0.04}}), psd({{50, 0.01}, {100, 0.01}})},
                                    envelope_side::maximum);
   EXPECT_EQ(wider.status, envelope_status::enveloped);
-  EXPECT_EQ(wider.enveloped.breakpoints.size(), 2u);
+  EXPECT_EQ(wider.enveloped.breakpoints.size(), 2u) << "b lies below a throughout";
 }
 
 // ---- Band check -----------------------------------------------------------------
@@ -508,6 +861,63 @@ TEST(check_band, exits_with_their_crossing_frequencies) {
   EXPECT_EQ(check_band(reference, rising, -1, 3).status, band_status::bad_tolerance);
   EXPECT_EQ(check_band(reference, {profile_kind::srs, {{20, 1}, {100, 1}}}, 3, 3).status,
             band_status::mixed_kinds);
+}
+
+TEST(check_band, steps_leave_and_return_at_their_frequency) {
+  profile reference = psd({{20, 0.01}, {2000, 0.01}});
+  // 6 dB up from 100 to 500 Hz, between two vertical steps.
+  profile stepped =
+      psd({{20, 0.01}, {100, 0.01}, {100, 0.04}, {500, 0.04}, {500, 0.01}, {2000, 0.01}});
+  band_check check = check_band(reference, stepped, 3, 3);
+  ASSERT_EQ(check.status, band_status::checked);
+  ASSERT_EQ(check.exits.size(), 1u);
+  EXPECT_EQ(check.exits[0].from, 100);
+  EXPECT_EQ(check.exits[0].to, 500);
+  EXPECT_EQ(check.exits[0].side, band_side::above);
+  // The step as the reference: the flat profile is below it by 6 dB there.
+  band_check under = check_band(stepped, reference, 3, 3);
+  ASSERT_EQ(under.exits.size(), 1u);
+  EXPECT_EQ(under.exits[0].side, band_side::below);
+  EXPECT_EQ(under.exits[0].from, 100);
+  EXPECT_EQ(under.exits[0].to, 500);
+}
+
+// ---- Number texts ---------------------------------------------------------------
+
+TEST(number_texts, four_digits_and_shortest) {
+  struct row {
+    double value;
+    const char* four;
+    const char* shortest;
+  };
+  const row rows[] = {
+      {0.0005, "0.0005", "0.0005"},
+      {0.00005, "5e-05", "0.00005"},
+      {0.0001, "0.0001", "0.0001"},
+      {9.99996e-5, "0.0001", "0.0000999996"},
+      {6.0642, "6.064", "6.0642"},
+      {0.04, "0.04", "0.04"},
+      {12000, "12000", "12000"},
+      {12345, "12340", "12345"},
+      {999900, "999900", "999900"},
+      {999999.6, "1e+06", "999999.6"},
+      {1234567, "1.235e+06", "1234567"},
+      {1e-7, "1e-07", "1e-07"},
+      {0.1 + 0.2, "0.3", "0.30000000000000004"},
+      {1e21, "1e+21", "1e+21"},
+      {123456789012345680000.0, "1.235e+20", "123456789012345680000"},
+      {1.7976931348623157e308, "1.798e+308", "1.7976931348623157e+308"},
+      {5e-324, "4.941e-324", "5e-324"},
+      {-2.5e-5, "-2.5e-05", "-0.000025"},
+      {-0.0, "0", "-0"},
+      {HUGE_VAL, "inf", "inf"},
+      {-HUGE_VAL, "-inf", "-inf"},
+      {nan, "nan", "nan"},
+  };
+  for (const row& r : rows) {
+    EXPECT_EQ(four_digits(r.value), r.four) << r.shortest;
+    EXPECT_EQ(shortest_text(r.value), r.shortest) << r.four;
+  }
 }
 
 // ---- Two typed lines joined -----------------------------------------------------

@@ -236,14 +236,16 @@ TEST(profile_tool, check_gives_the_exact_ends_of_each_exit) {
   EXPECT_NE(within.out.find(navmat + " stays within the band\n"), std::string::npos) << within.out;
 }
 
-TEST(profile_tool, sample_per_octave_ends_at_the_last_breakpoint) {
+// Octaves from 20 Hz, and the corner at 350 Hz between two of them.
+TEST(profile_tool, sample_per_octave_keeps_the_breakpoints) {
   json samples = tool_json({"sample", navmat, "--per-octave", "1"})["samples"];
+  const double frequencies[] = {20, 40, 80, 160, 320, 350, 640, 1280, 2000};
   const double levels[] = {
-      0.010047545726038321, 0.02004748934509089, 0.04, 0.04, 0.04, 0.021920219385540198,
+      0.010047545726038321, 0.02004748934509089, 0.04, 0.04, 0.04, 0.04, 0.021920219385540198,
       0.0109861341143418,   0.007041870586699741};
-  ASSERT_EQ(samples.size(), 8U) << samples;
+  ASSERT_EQ(samples.size(), 9U) << samples;
   for (std::size_t i = 0; i < samples.size(); ++i) {
-    expect_near(samples[i]["frequency"], i < 7 ? 20 * std::pow(2.0, i) : 2000, 1e-12);
+    expect_near(samples[i]["frequency"], frequencies[i], 1e-12);
     expect_near(samples[i]["level"], levels[i], 1e-9);
   }
 }
@@ -290,7 +292,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         bad_input_case{"bad_number", "20,0.01\n80,0.0x4\n", "<stdin>:2: ", "not a number"},
         bad_input_case{"decimal_comma", "20\t0,01\n80\t0,04\n", "<stdin>:1: ", "decimal comma"},
-        bad_input_case{"frequencies_not_increasing", "20,0.01\n80,0.04\n80,0.02\n",
+        bad_input_case{"frequencies_not_increasing", "20,0.01\n80,0.04\n40,0.02\n",
                        "<stdin>:3: ", "does not increase"},
         bad_input_case{"level_undetermined", "# two ends, no level at the first\n20,,\n80,0.04\n",
                        "<stdin>:2: ", "not determined"},
@@ -379,12 +381,14 @@ TEST(profile_tool, envelope_with_a_gap_between_bands_exits_1) {
 
 // The minimum over both bands would drop from the flat 0.02 to 0.01005 at
 // 20 Hz, where the NAVMAT screen begins.
-TEST(profile_tool, envelope_that_would_step_exits_1) {
-  command_run run = tool({"envelope", "--min", navmat, flat});
+// The specification ends at 2000 Hz at 0.007042 G^2/Hz where the other band
+// begins at 0.01, 1.5 dB apart: which way to go there is the user's call.
+TEST(profile_tool, envelope_of_bands_that_meet_at_other_levels_exits_1) {
+  command_run run = tool({"envelope", navmat, "-"}, "2000,0.01\n5000,0.01\n");
   EXPECT_EQ(run.exit_status, 1);
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err, "tolvamere-profile: the band of " + std::string(navmat) +
-                         " begins at 20 Hz, away from the others' levels: the envelope would "
+                         " ends at 2000 Hz, away from the others' levels: the envelope would "
                          "need a vertical step there\n");
 }
 

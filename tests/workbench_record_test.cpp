@@ -357,9 +357,10 @@ TEST(workbench_envelope, what_it_cannot_envelope_is_named) {
   read(bench, 2, pyroshock, profile_kind::srs);
   read(bench, 3, "20,0.04\n100,0.04\n");
   read(bench, 4, "200,0.04\n2000,0.04\n");
-  // Above NAVMAT where its band begins, and where it ends.
-  read(bench, 5, "100,0.1\n500,0.1\n");
-  read(bench, 6, "20,0.1\n500,0.1\n");
+  // Bands that meet NAVMAT's where it ends and where it begins, 1.5 dB and
+  // 10 dB away from its levels there.
+  read(bench, 5, "2000,0.01\n5000,0.01\n");
+  read(bench, 6, "5,0.1\n20,0.1\n");
 
   struct row {
     const char* name;
@@ -373,8 +374,8 @@ TEST(workbench_envelope, what_it_cannot_envelope_is_named) {
       {"beyond_the_slots", {0, 9}, "profile 10 has an error"},
       {"psd_and_srs", {0, 2}, "mix PSD and SRS"},
       {"gap", {3, 4}, "from 100 to 200 Hz"},
-      {"step_where_a_band_begins", {0, 5}, "the band of profile 6 begins at 100 Hz"},
-      {"step_where_a_band_ends", {0, 6}, "the band of profile 7 ends at 500 Hz"},
+      {"step_where_bands_meet_above", {0, 5}, "the band of profile 1 ends at 2000 Hz"},
+      {"step_where_bands_meet_below", {0, 6}, "the band of profile 7 ends at 20 Hz"},
   };
   for (const row& r : rows) {
     json answer =

@@ -111,12 +111,22 @@ profile_summary summarize(const profile& resolved, double sigma_multiple) {
     segment.to = points[i].frequency;
     spectrum_point from = points[i - 1];
     spectrum_point to = points[i];
+    segment.mean_square = NAN;
+    segment.share = NAN;
+    if (segment.from == segment.to) {
+      // A vertical step: no width, so no area.
+      segment.step = true;
+      segment.slope = segment.db_per_octave = to.amplitude < from.amplitude ? -HUGE_VAL : HUGE_VAL;
+      if (psd) {
+        segment.mean_square = 0;
+      }
+      summary.segments.push_back(segment);
+      continue;
+    }
     double l = log_ratio(to.frequency, from.frequency);
     double la = log_ratio(to.amplitude, from.amplitude);
     segment.slope = la / l;
     segment.db_per_octave = segment.slope * decibels_per_unit_slope(resolved.kind);
-    segment.mean_square = NAN;
-    segment.share = NAN;
     if (psd) {
       // The level, and the level over f^2 and f^4, for velocity and
       // displacement.
@@ -165,6 +175,18 @@ std::size_t segment_index(const std::vector<spectrum_point>& points, double freq
   return std::clamp<std::size_t>(end, 1, points.size() - 1) - 1;
 }
 
+std::optional<step_levels> step_at(const profile& resolved, double frequency) {
+  const std::vector<spectrum_point>& points = resolved.breakpoints;
+  auto at =
+      std::lower_bound(points.begin(), points.end(), frequency,
+                       [](const spectrum_point& point, double f) { return point.frequency < f; });
+  if (at == points.end() || at + 1 == points.end() || at->frequency != frequency ||
+      (at + 1)->frequency != frequency) {
+    return std::nullopt;
+  }
+  return step_levels{at->amplitude, (at + 1)->amplitude};
+}
+
 std::optional<double> level_at(const profile& resolved, double frequency) {
   const std::vector<spectrum_point>& points = resolved.breakpoints;
   if (points.size() < 2 || !(points.front().frequency <= frequency) ||
@@ -172,6 +194,9 @@ std::optional<double> level_at(const profile& resolved, double frequency) {
     return std::nullopt;
   }
   // Now the frequency is a number inside the band.
+  if (std::optional<step_levels> step = step_at(resolved, frequency)) {
+    return std::fmax(step->before, step->after);
+  }
   std::size_t i = segment_index(points, frequency);
   return level_on(points[i], points[i + 1], frequency);
 }
@@ -217,18 +242,30 @@ std::optional<profile> scale_to_grms(profile resolved, double target_grms) {
 
 namespace {
 
-// Levels at a rising run of frequencies, walking the segments once.
-std::vector<spectrum_point> levels_along(const profile& resolved,
-                                         const std::vector<double>& frequencies) {
+// The profile's breakpoints and its levels at a rising run of frequencies
+// from its first to its last, merged in one walk: a frequency of the run
+// that is a breakpoint's is the breakpoint, so that steps stay whole.
+std::optional<std::vector<spectrum_point>> levels_along(const profile& resolved,
+                                                        const std::vector<double>& frequencies) {
   const std::vector<spectrum_point>& points = resolved.breakpoints;
   std::vector<spectrum_point> samples;
-  samples.reserve(frequencies.size());
+  samples.reserve(frequencies.size() + points.size());
   std::size_t i = 0;
   for (double f : frequencies) {
-    while (i + 2 < points.size() && points[i + 1].frequency < f) {
-      ++i;
+    while (i < points.size() && points[i].frequency <= f) {
+      samples.push_back(points[i++]);
     }
-    samples.push_back({f, level_on(points[i], points[i + 1], f)});
+    if (samples.back().frequency == f) {
+      continue;
+    }
+    // Now f lies strictly inside the segment from breakpoint i - 1 to i.
+    samples.push_back({f, level_on(points[i - 1], points[i], f)});
+  }
+  while (i < points.size()) {
+    samples.push_back(points[i++]);
+  }
+  if (samples.size() > sample_limit) {
+    return std::nullopt;
   }
   return samples;
 }
@@ -271,7 +308,7 @@ std::optional<std::vector<spectrum_point>> sample_by_step(const profile& resolve
   if (!(steps < static_cast<double>(sample_limit - 1))) {
     return std::nullopt;
   }
-  // Now the count fits.
+  // Now the count of the grid fits.
   return levels_along(resolved, frequencies_to(last, static_cast<std::size_t>(steps) + 2,
                                                [=](double k) { return first + k * step; }));
 }

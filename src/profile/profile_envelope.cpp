@@ -57,6 +57,7 @@ struct piece {
 };
 
 // A breakpoint of the envelope and who governs the segment that starts at it.
+// A level left NaN is worked out from that segment once it is known to stay.
 struct envelope_point {
   spectrum_point point;
   bool crossing;
@@ -145,9 +146,12 @@ envelope_result envelope(const std::vector<profile>& inputs, envelope_side side)
   // Each input's level at the union frequency next_low, when it has one.
   std::vector<std::size_t> next_low(inputs.size(), grid.size());
   std::vector<double> y_next(inputs.size(), 0);
+  // Which inputs had a level over the last interval.
+  std::vector<bool> was_active(inputs.size(), false);
   std::vector<envelope_point> points;
   std::vector<piece> pieces;
   double y_left = 0;  // the envelope's log level at the end of the last interval
+  double per_decade = inputs.front().kind == profile_kind::psd ? 10 : 20;
   for (std::size_t k = 0; k + 1 < grid.size(); ++k) {
     double low = grid[k];
     double high = grid[k + 1];
@@ -161,9 +165,12 @@ envelope_result envelope(const std::vector<profile>& inputs, envelope_side side)
         ++cursor[i];
       }
       // A level at a frequency of the union is the same on both segments
-      // that meet there: the last interval's upper end is this one's lower.
-      double y_low =
-          next_low[i] == k ? y_next[i] : sign * log_level(bp, logs[i], cursor[i], low, ln_grid[k]);
+      // that meet there, the last interval's upper end being this one's
+      // lower, unless the input steps there.
+      bool steps_here = cursor[i] > 0 && bp[cursor[i] - 1].frequency == low;
+      double y_low = next_low[i] == k && !steps_here
+                         ? y_next[i]
+                         : sign * log_level(bp, logs[i], cursor[i], low, ln_grid[k]);
       double y_high = sign * log_level(bp, logs[i], cursor[i], high, ln_grid[k + 1]);
       next_low[i] = k + 1;
       y_next[i] = y_high;
@@ -176,17 +183,44 @@ envelope_result envelope(const std::vector<profile>& inputs, envelope_side side)
       return result;
     }
     std::size_t current = highest_at_start(pieces);
-    if (k > 0 && std::fabs(pieces[current].y_low - y_left) > 1e-9) {
-      // The input that governed up to here ends here, or the new one begins.
-      result.status = envelope_status::step;
-      result.gap_from = result.gap_to = low;
-      result.step_input = inputs[points.back().input].breakpoints.back().frequency == low
-                              ? points.back().input
-                              : pieces[current].input;
-      return result;
+    bool meeting = true;
+    for (const piece& p : pieces) {
+      meeting = meeting && !was_active[p.input];
+    }
+    std::fill(was_active.begin(), was_active.end(), false);
+    for (const piece& p : pieces) {
+      was_active[p.input] = true;
+    }
+    double jump = k > 0 ? pieces[current].y_low - y_left : 0;
+    double start_level = NAN;
+    if (std::fabs(jump) > 1e-9) {
+      const envelope_point& before = points.back();
+      const std::vector<spectrum_point>& left = inputs[before.input].breakpoints;
+      double left_level = level_on(left[before.segment], left[before.segment + 1], low);
+      double step_db = per_decade * std::fabs(jump) / std::log(10.0);
+      if (meeting && step_db > envelope_join_db) {
+        // One band ends where another begins, at other levels: which way the
+        // envelope should go there is not the program's to choose.
+        result.status = envelope_status::step;
+        result.gap_from = result.gap_to = low;
+        result.step_db = step_db;
+        result.step_input = inputs[before.input].breakpoints.back().frequency == low
+                                ? before.input
+                                : pieces[current].input;
+        return result;
+      }
+      if (meeting && jump < 0) {
+        // Bands that meet within envelope_join_db join at the envelope's
+        // side of their two levels.
+        start_level = left_level;
+      } else if (!meeting) {
+        // An input steps, or a band begins or ends inside another's: the
+        // envelope steps with it, from the level it had to the one it takes.
+        points.push_back({{low, left_level}, false, before.input, before.segment});
+      }
     }
     const piece& start = pieces[current];
-    points.push_back({{low, NAN}, false, start.input, start.segment});
+    points.push_back({{low, start_level}, false, start.input, start.segment});
     // Walk the interval: the envelope leaves the current piece for the one
     // that crosses above it first.
     double t_now = 0;
@@ -251,12 +285,19 @@ envelope_result envelope(const std::vector<profile>& inputs, envelope_side side)
   for (std::size_t i = 1; i + 1 < points.size(); ++i) {
     envelope_point& before = kept.back();
     envelope_point& here = points[i];
-    if (before.input == here.input && before.segment == here.segment) {
+    // Both breakpoints of a step stay.
+    bool step = here.point.frequency == points[i + 1].point.frequency ||
+                here.point.frequency == before.point.frequency;
+    if (!step && before.input == here.input && before.segment == here.segment) {
       continue;
     }
     settle(before);
     settle(here);
     settle(points[i + 1]);
+    if (step) {
+      kept.push_back(here);
+      continue;
+    }
     double left = segment_slope(before.point, here.point);
     double right = segment_slope(here.point, points[i + 1].point);
     if (!(std::fabs(left - right) <= 1e-12 * std::fmax(1, std::fabs(left)))) {

@@ -1,9 +1,12 @@
 // The profile table reader: rows of frequency, level and the slope of the
 // segment that ends at the row, any of them open, resolved from the
-// neighbours into breakpoints.
+// neighbours into breakpoints. A table is read in two stages: each line on
+// its own (blank, header or row, its fields and their numbers), then the rows
+// together (open values worked out, order checked, slopes compared). The
+// tool, the page's pasted blocks and its typed cells all pass through both.
+#include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -23,20 +26,15 @@ struct typed_row {
   bool level_typed;
 };
 
-std::string number_text(double value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.4g", value);
-  return text;
-}
-
 // A slope in decibels per octave, with its sign written as a table writes it.
 std::string slope_text(double db_per_octave) {
-  char text[32];
-  std::snprintf(text, sizeof text, db_per_octave == 0 ? "%.4g" : "%+.4g", db_per_octave);
-  return text;
+  std::string text = four_digits(db_per_octave);
+  return db_per_octave > 0 ? "+" + text : text;
 }
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 std::string_view trimmed(std::string_view text) {
   while (!text.empty() && is_blank(text.front())) {
@@ -48,7 +46,64 @@ std::string_view trimmed(std::string_view text) {
   return text;
 }
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+// The length of the UTF-8 sequence of printable text starting at text[i], or
+// 0 when the byte there is a control character or does not begin a valid
+// sequence.
+std::size_t printable_length(std::string_view text, std::size_t i) {
+  auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+  unsigned char lead = byte(i);
+  if (lead >= 0x20 && lead < 0x7F) {
+    return 1;
+  }
+  std::size_t length = lead >= 0xC2 && lead <= 0xDF   ? 2
+                       : lead >= 0xE0 && lead <= 0xEF ? 3
+                       : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                      : 0;
+  if (length == 0 || i + length > text.size()) {
+    return 0;
+  }
+  for (std::size_t k = 1; k < length; ++k) {
+    if ((byte(i + k) & 0xC0) != 0x80) {
+      return 0;
+    }
+  }
+  // Overlong forms, surrogates and code points past U+10FFFF.
+  unsigned char second = byte(i + 1);
+  if ((lead == 0xE0 && second < 0xA0) || (lead == 0xED && second > 0x9F) ||
+      (lead == 0xF0 && second < 0x90) || (lead == 0xF4 && second > 0x8F)) {
+    return 0;
+  }
+  // C1 controls, U+0080 to U+009F.
+  if (lead == 0xC2 && second < 0xA0) {
+    return 0;
+  }
+  return length;
+}
+
+// A field as a message quotes it: printable text as it is, any other byte as
+// \xHH, so that a binary file's bytes never reach a terminal raw; cut after
+// 40 characters.
+std::string quoted(std::string_view field) {
+  std::string text = "\"";
+  std::size_t shown = 0;
+  for (std::size_t i = 0; i < field.size(); ++shown) {
+    if (shown == 40) {
+      text += "...";
+      break;
+    }
+    std::size_t length = printable_length(field, i);
+    if (length == 0) {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\x%02X", static_cast<unsigned char>(field[i]));
+      text += escape;
+      ++i;
+      continue;
+    }
+    text.append(field.substr(i, length));
+    i += length;
+  }
+  return text + "\"";
+}
 
 // Whether the text is a decimal number as people write them: a sign, digits
 // with at most one point, an exponent. strtod would also take "inf", "nan"
@@ -90,13 +145,54 @@ bool decimal_syntax(std::string_view text) {
   return i == text.size();
 }
 
-// The value of a field that decimal_syntax accepted, rounded as strtod
-// rounds (the C locale's point is the decimal mark: nothing sets a locale).
+// The value of a field that decimal_syntax accepted, rounded to nearest as
+// strtod rounds; from_chars takes no '+' and never looks at a locale. A
+// value beyond the doubles is an infinity, one below them 0.
 double decimal_value(std::string_view text) {
-  char buffer[table_line_limit + 1];
-  std::memcpy(buffer, text.data(), text.size());
-  buffer[text.size()] = '\0';
-  return std::strtod(buffer, nullptr);
+  bool negative = false;
+  if (text.front() == '+' || text.front() == '-') {
+    negative = text.front() == '-';
+    text.remove_prefix(1);
+  }
+  double value = 0;
+  std::from_chars_result result =
+      std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
+  if (result.ec == std::errc::result_out_of_range) {
+    // Tell a value too large from one too small by its size in decimal
+    // digits: from_chars leaves `value` as it was.
+    std::size_t e = text.find_first_of("eE");
+    long exponent = e == std::string_view::npos ? 0 : std::strtol(text.data() + e + 1, nullptr, 10);
+    std::size_t lead = text.find_first_not_of("0.");
+    std::size_t point = text.find('.');
+    long integer_digits =
+        static_cast<long>(std::min(point, std::min(e, text.size()))) - static_cast<long>(lead);
+    value = exponent + integer_digits > 0 ? HUGE_VAL : 0;
+  }
+  return negative ? -value : value;
+}
+
+// A slope's unit written after its number: "dB/oct", "dB/octave", "dB", in
+// any case, with or without a blank before it. Returns the field without it.
+std::string_view without_slope_unit(std::string_view field) {
+  for (std::string_view unit : {"db/octave", "db/oct", "db"}) {
+    if (field.size() <= unit.size()) {
+      continue;
+    }
+    std::string_view tail = field.substr(field.size() - unit.size());
+    bool same = true;
+    for (std::size_t i = 0; i < unit.size(); ++i) {
+      char c = tail[i];
+      same = same && (c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) == unit[i];
+    }
+    if (same) {
+      return trimmed(field.substr(0, field.size() - unit.size()));
+    }
+  }
+  return field;
+}
+
+bool is_slope_unit(std::string_view word) {
+  return !word.empty() && without_slope_unit("0" + std::string(word)) == "0";
 }
 
 // The fields of a line: the first four kept, all counted (a row has three
@@ -104,6 +200,8 @@ double decimal_value(std::string_view text) {
 struct line_fields {
   std::string_view field[4];
   std::size_t count = 0;
+  // Split at semicolons: a comma in a field is a decimal mark.
+  bool decimal_commas = false;
 };
 
 void add_field(line_fields& fields, std::string_view field) {
@@ -113,13 +211,16 @@ void add_field(line_fields& fields, std::string_view field) {
   ++fields.count;
 }
 
-// The fields of one line with its comment cut off: split at commas if it has
-// any, else at tabs if it has any, else at runs of blanks.
+// The fields of one line with its comment cut off: split at semicolons if it
+// has any, else at commas if it has any, else at tabs if it has any, else at
+// runs of blanks, where a slope's unit after a blank stays with its number.
 line_fields fields_of(std::string_view line) {
   line_fields fields;
-  char separator = line.find(',') != std::string_view::npos    ? ','
+  char separator = line.find(';') != std::string_view::npos    ? ';'
+                   : line.find(',') != std::string_view::npos  ? ','
                    : line.find('\t') != std::string_view::npos ? '\t'
                                                                : ' ';
+  fields.decimal_commas = separator == ';';
   if (separator == ' ') {
     std::size_t i = 0;
     while (i < line.size()) {
@@ -130,9 +231,17 @@ line_fields fields_of(std::string_view line) {
       while (i < line.size() && line[i] != ' ') {
         ++i;
       }
-      if (i > start) {
-        add_field(fields, line.substr(start, i - start));
+      if (i == start) {
+        continue;
       }
+      std::string_view word = line.substr(start, i - start);
+      if (fields.count > 0 && fields.count <= 4 && is_slope_unit(word)) {
+        std::string_view& last = fields.field[fields.count - 1];
+        last = line.substr(static_cast<std::size_t>(last.data() - line.data()),
+                           i - static_cast<std::size_t>(last.data() - line.data()));
+        continue;
+      }
+      add_field(fields, word);
     }
     return fields;
   }
@@ -148,16 +257,28 @@ line_fields fields_of(std::string_view line) {
   }
 }
 
+// The text of a field with its decimal comma written as a point, when the
+// field has one comma between digits; the field itself otherwise.
+std::string with_point(std::string_view field) {
+  std::size_t comma = field.find(',');
+  if (comma == std::string_view::npos || field.find(',', comma + 1) != std::string_view::npos ||
+      field.find('.') != std::string_view::npos) {
+    return std::string(field);
+  }
+  std::string text(field);
+  text[comma] = '.';
+  return text;
+}
+
 // A comma meant as a decimal mark, "0,04" for 0.04: a line split at its
-// commas leaves a field that still holds a blank, a tab or a semicolon, the
-// separators such a table uses between its numbers. Returns the number
-// written with the comma, or nothing.
-std::string_view decimal_comma_in(std::string_view line) {
+// commas leaves a field that still holds a blank or a tab, the separators
+// such a table uses between its numbers. Returns the number written with the
+// comma, or nothing.
+std::string_view decimal_comma_in(std::string_view line, const line_fields& fields) {
   bool other_separator = false;
-  line_fields fields = fields_of(line);
   for (std::size_t i = 0; i < fields.count && i < 4; ++i) {
     other_separator =
-        other_separator || fields.field[i].find_first_of(" \t;") != std::string_view::npos;
+        other_separator || fields.field[i].find_first_of(" \t") != std::string_view::npos;
   }
   if (line.find(',') == std::string_view::npos || !other_separator) {
     return {};
@@ -179,50 +300,149 @@ std::string_view decimal_comma_in(std::string_view line) {
   return {};
 }
 
+// A field that holds a comma between digits and no other separator: a
+// decimal comma, or a thousands separator.
+bool comma_between_digits(std::string_view field) {
+  for (std::size_t i = 1; i + 1 < field.size(); ++i) {
+    if (field[i] == ',' && is_digit(field[i - 1]) && is_digit(field[i + 1])) {
+      return true;
+    }
+  }
+  return false;
+}
+
+std::string comma_message(std::string_view number) {
+  std::size_t comma = number.find(',');
+  std::string with_a_point =
+      std::string(number.substr(0, comma)) + "." + std::string(number.substr(comma + 1));
+  std::string message = "decimal comma in " + quoted(number) +
+                        ": this program reads a point as the decimal mark (write " + with_a_point;
+  if (number.find(',', comma + 1) == std::string_view::npos && number.size() - comma == 4) {
+    // "1,000" may be a thousand written with a separator.
+    std::string whole =
+        std::string(number.substr(0, comma)) + std::string(number.substr(comma + 1));
+    message += ", or " + whole + " without the comma";
+  }
+  return message + ")";
+}
+
 const char* const field_names[] = {"frequency", "level", "slope"};
+
+// Whether a field (the slope's without its unit) reads as a number: what
+// tells a row from a header.
+bool reads_as_number(std::string_view field, std::size_t column, bool decimal_commas) {
+  if (column == 2) {
+    field = without_slope_unit(field);
+  }
+  return decimal_commas ? decimal_syntax(with_point(field)) : decimal_syntax(field);
+}
 
 // Reads one field into value (NaN when empty); false with a message when it
 // is not a number, or a frequency or level that is not positive and finite.
-bool read_field(std::string_view field, std::size_t column, std::string_view line, double& value,
-                std::string& message) {
+bool read_field(std::string_view field, std::size_t column, std::string_view line,
+                const line_fields& fields, double& value, std::string& message) {
   if (field.empty()) {
     value = NAN;
     return true;
   }
-  if (!decimal_syntax(field)) {
-    std::string_view comma = decimal_comma_in(line);
+  std::string_view number = column == 2 ? without_slope_unit(field) : field;
+  std::string pointed;
+  if (fields.decimal_commas) {
+    pointed = with_point(number);
+    number = pointed;
+  }
+  if (!decimal_syntax(number)) {
+    std::string_view comma = fields.decimal_commas ? "" : decimal_comma_in(line, fields);
+    if (comma.empty() && !fields.decimal_commas && comma_between_digits(field)) {
+      comma = field;
+    }
     if (!comma.empty()) {
-      message = "decimal comma in \"" + std::string(comma) +
-                "\": this program reads a point as the decimal mark (write " +
-                std::string(comma.substr(0, comma.find(','))) + "." +
-                std::string(comma.substr(comma.find(',') + 1)) + ")";
+      message = comma_message(comma);
     } else {
-      message =
-          std::string(field_names[column]) + " is not a number: \"" + std::string(field) + "\"";
+      message = std::string(field_names[column]) + " is not a number: " + quoted(field);
     }
     return false;
   }
-  value = decimal_value(field);
+  value = decimal_value(number);
   if (!std::isfinite(value)) {
-    message = std::string(field_names[column]) + " is out of range: \"" + std::string(field) + "\"";
+    message = std::string(field_names[column]) + " is out of range: " + quoted(field);
     return false;
   }
   if (column < 2 && !(value > 0)) {
-    message =
-        std::string(field_names[column]) + " must be positive: \"" + std::string(field) + "\"";
+    message = std::string(field_names[column]) + " must be positive: " + quoted(field);
     return false;
   }
   if (column < 2 && !std::isnormal(value)) {
-    message = std::string(field_names[column]) + " is too small: \"" + std::string(field) + "\"";
+    message = std::string(field_names[column]) + " is too small: " + quoted(field);
     return false;
   }
   return true;
 }
 
-bool header_like(std::string_view field) {
-  return !field.empty() && !is_digit(field.front()) && field.front() != '+' &&
-         field.front() != '-' && field.front() != '.';
+// ---- Headers and kinds ------------------------------------------------------
+
+const char* kind_words(profile_kind kind) {
+  return kind == profile_kind::psd ? "a PSD (levels in G^2/Hz)" : "an SRS (levels in G)";
 }
+
+char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// Letters, digits and what continues a unit: "G^2", "G²" (any byte past
+// ASCII, so that a mangled "GÂ²" is not a G standing alone either).
+bool word_char(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || is_digit(c) || c == '^' || c == '_' ||
+         static_cast<unsigned char>(c) >= 0x80;
+}
+
+// Whether `word` stands in the text as a word of its own, in any case.
+bool has_word(std::string_view text, std::string_view word) {
+  for (std::size_t i = 0; i + word.size() <= text.size(); ++i) {
+    bool same = true;
+    for (std::size_t k = 0; k < word.size() && same; ++k) {
+      same = lower(text[i + k]) == word[k];
+    }
+    if (!same) {
+      continue;
+    }
+    bool before = i > 0 && word_char(text[i - 1]);
+    bool after = i + word.size() < text.size() && word_char(text[i + word.size()]);
+    if (!before && !after) {
+      return true;
+    }
+  }
+  return false;
+}
+
+bool has_text(std::string_view text, std::string_view part) {
+  for (std::size_t i = 0; i + part.size() <= text.size(); ++i) {
+    bool same = true;
+    for (std::size_t k = 0; k < part.size() && same; ++k) {
+      same = lower(text[i + k]) == part[k];
+    }
+    if (same) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// What a header line says of the kind: a PSD for "PSD", "ASD", "G^2/Hz",
+// "G2/Hz" or "g²/Hz", an SRS for "SRS" or a "G" standing alone.
+struct header_kinds {
+  bool psd = false;
+  bool srs = false;
+};
+
+header_kinds kinds_named(std::string_view header) {
+  header_kinds named;
+  named.psd = has_word(header, "psd") || has_word(header, "asd") || has_text(header, "g^2/hz") ||
+              has_text(header, "g2/hz") || has_text(header, "g\xC2\xB2/hz") ||
+              has_text(header, "g^2 /hz");
+  named.srs = has_word(header, "srs") || has_word(header, "g");
+  return named;
+}
+
+// ---- The first stage: lines -------------------------------------------------
 
 table_reading failed(std::size_t line, std::string text) {
   table_reading reading;
@@ -230,71 +450,145 @@ table_reading failed(std::size_t line, std::string text) {
   return reading;
 }
 
-// The rows of the text, or the first error.
-table_reading split_rows(std::string_view text, std::vector<typed_row>& rows,
-                         std::size_t& last_line) {
-  if (text.substr(0, 3) == "\xEF\xBB\xBF") {
-    text.remove_prefix(3);
-  }
+// What the line stage knows as it goes.
+struct line_stage {
+  table_options options;
   std::size_t line_number = 0;
+  std::size_t last_line = 1;
+  bool seen_row = false;
+  bool seen_positive_row = false;
+  // Typed cells have no header: a row of words among them is an error.
   bool header_allowed = true;
-  while (!text.empty()) {
-    std::size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
-    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-    ++line_number;
-    if (line_number > table_row_limit) {
-      return failed(line_number, "more than " + std::to_string(table_row_limit) + " lines");
-    }
-    if (line.size() > table_line_limit) {
-      return failed(line_number, "line longer than " + std::to_string(table_line_limit) + " bytes");
-    }
-    if (!line.empty() && line.back() == '\r') {
+  std::optional<profile_kind> header_kind;
+  bool failed = false;
+  table_message error;
+};
+
+bool stop(line_stage& stage, std::string text) {
+  stage.failed = true;
+  stage.error = {stage.line_number, std::move(text)};
+  return false;
+}
+
+// Takes one line (without its line break); counts it, checks its length and
+// returns what is left of it once its byte-order mark, CR, comment and outer
+// blanks are gone, or false when it holds an error, which `stage` carries.
+bool prepare_line(line_stage& stage, std::string_view& line) {
+  ++stage.line_number;
+  if (stage.line_number > table_row_limit) {
+    return stop(stage, "more than " + std::to_string(table_row_limit) + " lines");
+  }
+  if (line.size() > table_line_limit) {
+    return stop(stage, "line longer than " + std::to_string(table_line_limit) + " bytes");
+  }
+  if (stage.line_number == 1 && line.substr(0, 3) == "\xEF\xBB\xBF") {
+    line.remove_prefix(3);
+  }
+  if (!line.empty() && line.back() == '\r') {
+    line.remove_suffix(1);
+  }
+  line = line.substr(0, line.find('#'));
+  // In a line split at tabs a leading tab is an empty first cell (",0.16,+6"
+  // as a spreadsheet writes it), not indentation: only spaces go from its
+  // start.
+  if (line.find('\t') != std::string_view::npos &&
+      line.find_first_of(",;") == std::string_view::npos) {
+    while (!line.empty() && is_blank(line.back())) {
       line.remove_suffix(1);
     }
-    line = line.substr(0, line.find('#'));
-    // In a line split at tabs a leading tab is an empty first cell (",0.16,+6"
-    // as a spreadsheet writes it), not indentation: only spaces go from its
-    // start.
-    if (line.find('\t') != std::string_view::npos && line.find(',') == std::string_view::npos) {
-      while (!line.empty() && is_blank(line.back())) {
-        line.remove_suffix(1);
-      }
-      while (!line.empty() && line.front() == ' ') {
-        line.remove_prefix(1);
-      }
-    } else {
-      line = trimmed(line);
+    while (!line.empty() && line.front() == ' ') {
+      line.remove_prefix(1);
     }
-    if (line.empty()) {
-      continue;
-    }
-    last_line = line_number;
-    line_fields fields = fields_of(line);
-    if (header_allowed && header_like(fields.field[0]) && !decimal_syntax(fields.field[0])) {
-      header_allowed = false;
-      continue;
-    }
-    header_allowed = false;
-    if (fields.count > 3) {
-      return failed(line_number, "more than three fields: frequency, level and slope expected");
-    }
-    typed_row row{line_number, NAN, NAN, NAN, false, false};
-    double* values[] = {&row.frequency, &row.level, &row.db_per_octave};
-    for (std::size_t column = 0; column < fields.count; ++column) {
-      std::string message;
-      if (!read_field(fields.field[column], column, line, *values[column], message)) {
-        return failed(line_number, message);
-      }
-    }
-    row.frequency_typed = !std::isnan(row.frequency);
-    row.level_typed = !std::isnan(row.level);
-    rows.push_back(row);
+  } else {
+    line = trimmed(line);
   }
-  table_reading reading;
-  reading.ok = true;
-  return reading;
+  return true;
 }
+
+// Whether a frequency field reads as exactly 0.
+bool zero_frequency(std::string_view field, bool decimal_commas) {
+  std::string text = decimal_commas ? with_point(field) : std::string(field);
+  return decimal_syntax(text) && decimal_value(text) == 0 &&
+         text.find_first_of("123456789") == std::string::npos;
+}
+
+// Takes a prepared line and its fields; returns false when they hold an
+// error, which `stage` then carries. Calls `take(row, fields)` for a row; a
+// row at 0 Hz before the first positive frequency is taken with frequency 0
+// and nothing else read.
+template <typename take_row>
+bool read_fields(line_stage& stage, std::string_view line, const line_fields& fields,
+                 take_row take) {
+  bool all_empty = true;
+  bool any_number = false;
+  for (std::size_t column = 0; column < fields.count && column < 4; ++column) {
+    all_empty = all_empty && fields.field[column].empty();
+    any_number = any_number || reads_as_number(fields.field[column], column < 3 ? column : 0,
+                                               fields.decimal_commas);
+  }
+  // A blank line, or a spreadsheet's empty row ",,": nothing typed.
+  if (all_empty) {
+    return true;
+  }
+  stage.last_line = stage.line_number;
+  if (!any_number && stage.header_allowed) {
+    stage.header_allowed = false;
+    header_kinds named = kinds_named(line);
+    if (named.psd && named.srs) {
+      return stop(stage, "the header names both a PSD and an SRS: say which the levels are");
+    }
+    if (named.psd || named.srs) {
+      stage.header_kind = named.psd ? profile_kind::psd : profile_kind::srs;
+      if (stage.options.kind && *stage.options.kind != *stage.header_kind) {
+        return stop(stage, "the header names " + std::string(kind_words(*stage.header_kind)) +
+                               ", but " + stage.options.stated_by + " says " +
+                               kind_words(*stage.options.kind) + ": they must agree");
+      }
+    }
+    return true;
+  }
+  stage.header_allowed = false;
+  if (fields.count > 3) {
+    return stop(stage, "more than three fields: frequency, level and slope expected");
+  }
+  typed_row row{stage.line_number, NAN, NAN, NAN, false, false};
+  if (!stage.seen_positive_row && zero_frequency(fields.field[0], fields.decimal_commas)) {
+    row.frequency = 0;
+    stage.seen_row = true;
+    take(row, fields);
+    return true;
+  }
+  double* values[] = {&row.frequency, &row.level, &row.db_per_octave};
+  for (std::size_t column = 0; column < fields.count; ++column) {
+    std::string message;
+    if (!read_field(fields.field[column], column, line, fields, *values[column], message)) {
+      return stop(stage, message);
+    }
+  }
+  row.frequency_typed = !std::isnan(row.frequency);
+  row.level_typed = !std::isnan(row.level);
+  stage.seen_row = true;
+  stage.seen_positive_row = true;
+  take(row, fields);
+  return true;
+}
+
+template <typename take_row>
+bool read_line(line_stage& stage, std::string_view line, take_row take) {
+  if (!prepare_line(stage, line)) {
+    return false;
+  }
+  if (line.empty()) {
+    return true;
+  }
+  return read_fields(stage, line, fields_of(line), take);
+}
+
+profile_kind kind_read(const line_stage& stage) {
+  return stage.options.kind ? *stage.options.kind : stage.header_kind.value_or(profile_kind::psd);
+}
+
+// ---- The second stage: rows -------------------------------------------------
 
 bool known(double value) { return !std::isnan(value); }
 
@@ -327,18 +621,25 @@ resolve_error resolve_segment(std::vector<typed_row>& rows, std::size_t i, doubl
     q.level = p.level * std::exp(n * log_ratio(q.frequency, p.frequency));
   } else if (p_known && known(q.level)) {
     if (n == 0) {
+      // A flat run at the same level says nothing of where it ends.
+      if (q.level == p.level) {
+        return {};
+      }
       return {true, i,
-              "a flat slope from " + number_text(p.frequency) + " Hz never reaches the level " +
-                  number_text(q.level)};
+              "a flat slope from " + four_digits(p.frequency) + " Hz never reaches the level " +
+                  four_digits(q.level)};
     }
     q.frequency = p.frequency * std::exp(log_ratio(q.level, p.level) / n);
   } else if (q_known && known(p.frequency)) {
     p.level = q.level * std::exp(-n * log_ratio(q.frequency, p.frequency));
   } else if (q_known && known(p.level)) {
     if (n == 0) {
+      if (q.level == p.level) {
+        return {};
+      }
       return {true, i - 1,
-              "a flat slope into " + number_text(q.frequency) + " Hz never reaches the level " +
-                  number_text(p.level)};
+              "a flat slope into " + four_digits(q.frequency) + " Hz never reaches the level " +
+                  four_digits(p.level)};
     }
     p.frequency = q.frequency * std::exp(-log_ratio(q.level, p.level) / n);
   } else if (p_known && i + 1 < rows.size()) {
@@ -359,8 +660,8 @@ resolve_error resolve_segment(std::vector<typed_row>& rows, std::size_t i, doubl
     }
     if (!(p.frequency < corner.fn && corner.fn < r.frequency)) {
       return {true, i,
-              "the slopes before and after this corner meet at " + number_text(corner.fn) +
-                  " Hz, outside " + number_text(p.frequency) + " to " + number_text(r.frequency) +
+              "the slopes before and after this corner meet at " + four_digits(corner.fn) +
+                  " Hz, outside " + four_digits(p.frequency) + " to " + four_digits(r.frequency) +
                   " Hz"};
     }
     q.frequency = corner.fn;
@@ -405,21 +706,88 @@ resolve_error resolve(std::vector<typed_row>& rows, double unit_db) {
   return {};
 }
 
-}  // namespace
-
-table_reading read_profile_table(std::string_view text, profile_kind kind) {
-  std::vector<typed_row> rows;
-  std::size_t last_line = 1;
-  table_reading split = split_rows(text, rows, last_line);
-  if (!split.ok) {
-    return split;
+// Where a row's frequency stands against the rows before it: rising, or the
+// second row of a vertical step, which needs rows on both sides; anything
+// else is an error.
+std::string order_error(const std::vector<typed_row>& rows, std::size_t i) {
+  const typed_row& row = rows[i];
+  const typed_row& previous = rows[i - 1];
+  if (previous.frequency < row.frequency) {
+    return {};
   }
+  if (previous.frequency == row.frequency) {
+    if (i >= 2 && rows[i - 2].frequency == row.frequency) {
+      return "a third row at " + four_digits(row.frequency) +
+             " Hz: a vertical step has two rows, one for each level";
+    }
+    if (i == 1) {
+      return "the band begins with two rows at " + four_digits(row.frequency) +
+             " Hz: a vertical step needs a row below it";
+    }
+    if (i + 1 == rows.size()) {
+      return "the band ends with two rows at " + four_digits(row.frequency) +
+             " Hz: a vertical step needs a row above it";
+    }
+    return {};
+  }
+  return "frequency " + four_digits(row.frequency) +
+         " Hz does not increase on the previous row's " + four_digits(previous.frequency) + " Hz";
+}
+
+// The slope warnings of the resolved rows: a stated slope that misses the
+// levels it joins by more than 0.1 dB is named; the levels are kept.
+void add_slope_warnings(const std::vector<typed_row>& rows, profile_kind kind,
+                        std::vector<table_message>& warnings) {
+  double unit_db = decibels_per_unit_slope(kind);
+  double per_decade = kind == profile_kind::psd ? 10 : 20;
+  if (known(rows.front().db_per_octave)) {
+    warnings.push_back(
+        {rows.front().line, "no segment ends at the first breakpoint: its slope is ignored"});
+  }
+  for (std::size_t i = 1; i < rows.size(); ++i) {
+    const typed_row& p = rows[i - 1];
+    const typed_row& q = rows[i];
+    if (!known(q.db_per_octave)) {
+      continue;
+    }
+    if (p.frequency == q.frequency) {
+      warnings.push_back({q.line, "a vertical step has no slope: its slope is ignored"});
+      continue;
+    }
+    double n = q.db_per_octave / unit_db;
+    double implied = log_ratio(q.level, p.level) / log_ratio(q.frequency, p.frequency);
+    double miss_db = per_decade *
+                     (log_ratio(q.level, p.level) - n * log_ratio(q.frequency, p.frequency)) /
+                     std::log(10.0);
+    if (!(std::fabs(miss_db) > 0.1)) {
+      continue;
+    }
+    std::string meets =
+        n == 0 ? "never reaches " + four_digits(q.level)
+               : "reaches " + four_digits(q.level) + " at " +
+                     four_digits(p.frequency * std::exp(log_ratio(q.level, p.level) / n)) +
+                     " Hz, not " + four_digits(q.frequency) + " Hz";
+    std::string warning = slope_text(q.db_per_octave);
+    warning += " dB/octave from ";
+    warning += four_digits(p.frequency);
+    warning += " Hz ";
+    warning += meets;
+    warning += "; the levels imply ";
+    warning += slope_text(implied * unit_db);
+    warning += " dB/octave and are kept";
+    warnings.push_back({q.line, warning});
+  }
+}
+
+// Takes the rows the line stage kept (rows at 0 Hz already left out) and
+// the kind; resolves them into the reading.
+table_reading resolved_reading(std::vector<typed_row> rows, profile_kind kind,
+                               std::size_t last_line, std::vector<table_message> warnings) {
   if (rows.size() < 2) {
     return failed(rows.empty() ? last_line : rows.front().line,
                   "fewer than two breakpoints: a profile needs at least two");
   }
-  double unit_db = decibels_per_unit_slope(kind);
-  resolve_error problem = resolve(rows, unit_db);
+  resolve_error problem = resolve(rows, decibels_per_unit_slope(kind));
   if (problem.failed) {
     return failed(rows[problem.row].line, problem.text);
   }
@@ -434,7 +802,7 @@ table_reading read_profile_table(std::string_view text, profile_kind kind) {
                     "and a slope from a neighbouring breakpoint");
     }
     if (!known(row.level)) {
-      return failed(row.line, "the level at " + number_text(row.frequency) +
+      return failed(row.line, "the level at " + four_digits(row.frequency) +
                                   " Hz is not determined: give it, or a slope to or from a "
                                   "neighbouring breakpoint");
     }
@@ -442,55 +810,191 @@ table_reading read_profile_table(std::string_view text, profile_kind kind) {
           row.level > 0 && std::isnormal(row.level) && row.level < HUGE_VAL)) {
       return failed(row.line, "the slopes take this breakpoint off the range of numbers");
     }
-    if (i > 0 && !(rows[i - 1].frequency < row.frequency)) {
-      return failed(row.line, "frequency " + number_text(row.frequency) +
-                                  " Hz does not increase on the previous row's " +
-                                  number_text(rows[i - 1].frequency) + " Hz");
+    if (i > 0) {
+      std::string wrong = order_error(rows, i);
+      if (!wrong.empty()) {
+        return failed(row.line, wrong);
+      }
     }
     reading.resolved.breakpoints.push_back({row.frequency, row.level});
     reading.rows.push_back({row.line, row.frequency_typed, row.level_typed, row.db_per_octave});
   }
-  // Now the breakpoints rise in frequency. A stated slope that misses the
-  // levels it joins by more than 0.1 dB is named; the levels are kept.
-  double per_decade = kind == profile_kind::psd ? 10 : 20;
-  if (known(rows.front().db_per_octave)) {
-    reading.warnings.push_back(
-        {rows.front().line, "no segment ends at the first breakpoint: its slope is ignored"});
-  }
-  for (std::size_t i = 1; i < rows.size(); ++i) {
-    const typed_row& p = rows[i - 1];
-    const typed_row& q = rows[i];
-    if (!known(q.db_per_octave)) {
-      continue;
-    }
-    double n = q.db_per_octave / unit_db;
-    double implied = log_ratio(q.level, p.level) / log_ratio(q.frequency, p.frequency);
-    double miss_db = per_decade *
-                     (log_ratio(q.level, p.level) - n * log_ratio(q.frequency, p.frequency)) /
-                     std::log(10.0);
-    if (!(std::fabs(miss_db) > 0.1)) {
-      continue;
-    }
-    std::string stated = slope_text(q.db_per_octave);
-    std::string implied_text = slope_text(implied * unit_db);
-    std::string meets =
-        n == 0 ? "never reaches " + number_text(q.level)
-               : "reaches " + number_text(q.level) + " at " +
-                     number_text(p.frequency * std::exp(log_ratio(q.level, p.level) / n)) +
-                     " Hz, not " + number_text(q.frequency) + " Hz";
-    std::string warning = stated;
-    warning += " dB/octave from ";
-    warning += number_text(p.frequency);
-    warning += " Hz ";
-    warning += meets;
-    warning += "; the levels imply ";
-    warning += implied_text;
-    warning += " dB/octave and are kept";
-    reading.warnings.push_back({q.line, warning});
-  }
+  // Now the breakpoints rise in frequency, steps aside.
+  reading.warnings = std::move(warnings);
+  add_slope_warnings(rows, kind, reading.warnings);
   reading.ok = true;
   reading.resolved.kind = kind;
   return reading;
+}
+
+// Rows at 0 Hz before the first positive frequency, as a measured spectrum's
+// first bin: left out, counted, and named in one warning.
+struct zero_rows {
+  std::size_t count = 0;
+  std::size_t first_line = 0;
+};
+
+std::vector<table_message> zero_warning(const zero_rows& zeros) {
+  if (zeros.count == 0) {
+    return {};
+  }
+  std::string count = std::to_string(zeros.count);
+  return {{zeros.first_line, count + (zeros.count == 1 ? " row" : " rows") +
+                                 " at 0 Hz before the first positive frequency left out: a "
+                                 "profile lies on log axes, where 0 Hz is not"}};
+}
+
+// Everything reading a table carries from line to line.
+struct table_reader {
+  line_stage stage;
+  std::vector<typed_row> rows;
+  zero_rows zeros;
+};
+
+// Keeps a row, or counts it when it is at 0 Hz.
+void keep_row(table_reader& reader, const typed_row& row) {
+  if (row.frequency == 0) {
+    if (reader.zeros.count++ == 0) {
+      reader.zeros.first_line = row.line;
+    }
+    return;
+  }
+  reader.rows.push_back(row);
+}
+
+bool feed_line(table_reader& reader, std::string_view line) {
+  return read_line(reader.stage, line,
+                   [&reader](const typed_row& row, const line_fields&) { keep_row(reader, row); });
+}
+
+table_reading finish(table_reader& reader) {
+  if (reader.stage.failed) {
+    return failed(reader.stage.error.line, reader.stage.error.text);
+  }
+  table_reading reading = resolved_reading(std::move(reader.rows), kind_read(reader.stage),
+                                           reader.stage.last_line, zero_warning(reader.zeros));
+  reading.kind_from_header = reader.stage.header_kind.has_value();
+  return reading;
+}
+
+}  // namespace
+
+table_reading read_profile_table(std::string_view text, const table_options& options) {
+  table_reader reader;
+  reader.stage.options = options;
+  while (!text.empty()) {
+    std::size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    if (!feed_line(reader, line)) {
+      break;
+    }
+  }
+  return finish(reader);
+}
+
+table_reading read_profile_table(std::string_view text, profile_kind kind) {
+  table_options options;
+  options.kind = kind;
+  return read_profile_table(text, options);
+}
+
+table_reading read_profile_table(text_source source, const table_options& options) {
+  table_reader reader;
+  reader.stage.options = options;
+  // The part of a line that a piece ended inside of.
+  std::string partial;
+  char buffer[1 << 16];
+  bool reading = true;
+  while (reading) {
+    std::size_t count = source.read(source.context, buffer, sizeof buffer);
+    if (count == 0) {
+      if (!partial.empty()) {
+        feed_line(reader, partial);
+      }
+      break;
+    }
+    std::string_view piece(buffer, count);
+    while (!piece.empty()) {
+      std::size_t end = piece.find('\n');
+      if (end == std::string_view::npos) {
+        partial.append(piece);
+        // A line already too long fails now, whatever follows.
+        if (partial.size() > table_line_limit + 1) {
+          feed_line(reader, partial);
+          reading = false;
+        }
+        break;
+      }
+      bool fed = true;
+      if (partial.empty()) {
+        fed = feed_line(reader, piece.substr(0, end));
+      } else {
+        partial.append(piece.substr(0, end));
+        fed = feed_line(reader, partial);
+        partial.clear();
+      }
+      piece.remove_prefix(end + 1);
+      if (!fed) {
+        reading = false;
+        break;
+      }
+    }
+  }
+  return finish(reader);
+}
+
+table_split split_profile_table(std::string_view text, const table_options& options) {
+  table_split split;
+  line_stage stage;
+  stage.options = options;
+  while (!text.empty()) {
+    std::size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    bool fine = read_line(stage, line, [&split, &stage](const typed_row&, const line_fields& f) {
+      table_cells cells;
+      cells.line = stage.line_number;
+      for (std::size_t column = 0; column < f.count && column < 3; ++column) {
+        cells.field[column] =
+            f.decimal_commas ? with_point(f.field[column]) : std::string(f.field[column]);
+      }
+      split.rows.push_back(std::move(cells));
+    });
+    if (!fine) {
+      break;
+    }
+  }
+  split.header_kind = stage.header_kind;
+  split.kind = kind_read(stage);
+  if (stage.failed) {
+    split.error = stage.error;
+    return split;
+  }
+  split.ok = true;
+  return split;
+}
+
+table_reading read_profile_cells(const std::vector<table_cells>& rows,
+                                 const table_options& options) {
+  table_reader reader;
+  reader.stage.options = options;
+  reader.stage.header_allowed = false;
+  for (const table_cells& cells : rows) {
+    // Each cell is one field, and a comma in one is a comma.
+    line_fields fields;
+    for (const std::string& cell : cells.field) {
+      add_field(fields, trimmed(cell));
+    }
+    reader.stage.line_number = cells.line;
+    bool fine =
+        read_fields(reader.stage, {}, fields,
+                    [&reader](const typed_row& row, const line_fields&) { keep_row(reader, row); });
+    if (!fine) {
+      break;
+    }
+  }
+  return finish(reader);
 }
 
 }  // namespace tolvamere

@@ -22,9 +22,11 @@ enum class profile_kind { psd, srs };
 // for an SRS.
 quantity measured_quantity(profile_kind kind);
 
-// A resolved profile: at least two breakpoints, frequencies strictly
-// increasing, every frequency and level positive and finite. Between two
-// neighbours the level follows the power law through both.
+// A resolved profile: at least two breakpoints, frequencies increasing,
+// every frequency and level positive and finite. Between two neighbours the
+// level follows the power law through both. Two neighbours may share a
+// frequency, a vertical step from one level to the other; never three, and
+// never the first two or the last two.
 struct profile {
   profile_kind kind = profile_kind::psd;
   std::vector<spectrum_point> breakpoints;
@@ -32,8 +34,24 @@ struct profile {
 
 // Takes two neighbouring breakpoints; returns the slope n of the power law
 // through them, ln(a2 / a1) / ln(f2 / f1), with each logarithm of a ratio
-// taken without rounding the ratio first where the two values are close.
+// taken without rounding the ratio first where the two values are close
+// (an infinity for a vertical step).
 double segment_slope(spectrum_point from, spectrum_point to);
+
+// ---- Number texts -----------------------------------------------------------
+
+// Takes a double; returns it to four significant digits as people read it,
+// the one rule for every text outside the calculator's dialogue: trailing
+// zeros dropped, plain from 0.0001 to below 1e6 ("0.0005", "6.064", "12000",
+// "999900"), else with an exponent of two digits at least ("1.2e-05",
+// "3.4e+07"). Negative zero is "0"; NaN is "nan", infinities "inf", "-inf".
+std::string four_digits(double value);
+
+// Takes a double; returns the shortest text that strtod reads back as the same
+// double, plain from 1e-6 to below 1e21 ("0.04", "100000") and with an
+// exponent beyond ("1e-07", "1.7976931348623157e+308"), as JavaScript writes a
+// number. Negative zero is "-0"; NaN and infinities as four_digits writes them.
+std::string shortest_text(double value);
 
 // ---- Reading a profile table ----------------------------------------------
 
@@ -58,7 +76,10 @@ struct table_message {
 // and any warnings; otherwise the first error, and an empty profile and rows.
 struct table_reading {
   bool ok = false;
+  // resolved.kind is the kind read: the caller's, or the header's.
   profile resolved;
+  // Whether a header row named the kind.
+  bool kind_from_header = false;
   std::vector<table_row> rows;
   std::vector<table_message> warnings;
   table_message error;
@@ -68,15 +89,80 @@ struct table_reading {
 inline constexpr std::size_t table_line_limit = 4096;
 inline constexpr std::size_t table_row_limit = 10'000'000;
 
-// Takes the text of a profile table and the kind of its levels; returns the
-// resolved profile or the first error with its line. One breakpoint per row:
+// How a caller reads a table: the kind of its levels, when the caller states
+// one, and the words that stated it, which a message quotes when the table's
+// header names the other kind ("--kind psd", "Levels").
+struct table_options {
+  std::optional<profile_kind> kind;
+  std::string stated_by = "the kind given";
+};
+
+// Takes the text of a profile table and how to read it; returns the resolved
+// profile or the first error with its line. One breakpoint per row:
 // frequency, level and an optional slope in dB/octave of the segment ending
-// at the row, separated by commas, tabs or blanks; any field may be empty and
-// is then worked out from the neighbours. '#' starts a comment; blank lines, a
-// UTF-8 byte-order mark, CR LF line ends and one header row are taken. A
-// stated slope more than 0.1 dB away from the levels it joins gives a warning;
-// the levels are kept. Never reads past the text and never fails otherwise.
+// at the row ("+3", "-6 dB/oct", "0"), separated by commas, tabs or blanks,
+// or by semicolons, and then a comma is a decimal mark; any field may be
+// empty and is then worked out from the neighbours. '#' starts a comment;
+// blank lines, a UTF-8 byte-order mark and CR LF line ends are taken. A line
+// none of whose fields reads as a number is a header, once, before the first
+// row; it names the kind when it says SRS or G, or PSD or G^2/Hz, and that
+// kind must agree with the caller's. Two rows at one frequency are a vertical
+// step. Rows at 0 Hz before the first positive frequency (a measured
+// spectrum's first bin) are left out with a warning. A stated slope more than
+// 0.1 dB away from the levels it joins gives a warning; the levels are kept.
+// Bytes that are not printable text are escaped in every message. Never reads
+// past the text and never fails otherwise.
+table_reading read_profile_table(std::string_view text, const table_options& options);
+
+// As above, for a caller that states the kind.
 table_reading read_profile_table(std::string_view text, profile_kind kind);
+
+// A source of a table's text in pieces, for tables too big to hold whole:
+// `read` fills `buffer` with up to `size` bytes and returns how many, 0 at
+// the end (or on a failure, which the source keeps to itself).
+struct text_source {
+  std::size_t (*read)(void* context, char* buffer, std::size_t size) = nullptr;
+  void* context = nullptr;
+};
+
+// As read_profile_table, reading the text from `source` a piece at a time.
+table_reading read_profile_table(text_source source, const table_options& options);
+
+// ---- A table's cells ---------------------------------------------------------
+
+// One row of a table as typed: the line it is on and its fields' texts
+// (frequency, level, slope), trimmed, empty where absent. In a table whose
+// fields are separated by semicolons the decimal commas are already points.
+struct table_cells {
+  std::size_t line = 0;
+  std::string field[3];
+};
+
+// What split_profile_table gives: when ok, the rows (blank lines, comments
+// and the header left out), the kind the header named, if any, and the kind
+// read (the caller's, else the header's, else a PSD); otherwise the first
+// error with its line.
+struct table_split {
+  bool ok = false;
+  std::vector<table_cells> rows;
+  std::optional<profile_kind> header_kind;
+  profile_kind kind = profile_kind::psd;
+  table_message error;
+};
+
+// Takes a table's text and how to read it; returns its rows' fields as
+// read_profile_table splits them, with the same errors of splitting (a line
+// too long, more than three fields, a kind that disagrees, a line that is
+// neither a header nor a row), without resolving the rows: for a page that
+// fills its cells from a pasted block or a file.
+table_split split_profile_table(std::string_view text, const table_options& options);
+
+// Takes rows of fields (as split_profile_table gives them, or as typed into a
+// page's cells, a field a cell) and how to read them; returns what
+// read_profile_table returns for a table of those rows on those lines. Each
+// field is read on its own: a comma in it is named as a comma.
+table_reading read_profile_cells(const std::vector<table_cells>& rows,
+                                 const table_options& options);
 
 // ---- Summary ----------------------------------------------------------------
 
@@ -88,6 +174,9 @@ struct segment_summary {
   double to = 0;    // Hz
   double slope = 0;
   double db_per_octave = 0;
+  // A vertical step (from == to): slope and db_per_octave are infinities of
+  // the step's sign, and its mean square 0.
+  bool step = false;
   // A PSD's mean square over the segment (G^2) and its share of the total;
   // NaN for an SRS.
   double mean_square = 0;
@@ -118,9 +207,21 @@ profile_summary summarize(const profile& resolved, double sigma_multiple = 3);
 // ---- Levels, scaling --------------------------------------------------------
 
 // Takes a resolved profile and a frequency; returns the level there on the
-// power law of its segment (the breakpoint's own level at a breakpoint), or
-// nothing outside the band or for a frequency that is not a number.
+// power law of its segment (the breakpoint's own level at a breakpoint, the
+// higher side's at a vertical step), or nothing outside the band or for a
+// frequency that is not a number.
 std::optional<double> level_at(const profile& resolved, double frequency);
+
+// The two levels of a vertical step: approached from below its frequency and
+// from above.
+struct step_levels {
+  double before = 0;
+  double after = 0;
+};
+
+// Takes a resolved profile and a frequency; returns both sides when the
+// profile steps there, nothing otherwise.
+std::optional<step_levels> step_at(const profile& resolved, double frequency);
 
 // Takes a resolved profile and decibels; returns it with every level times
 // 10^(db / 10) for a PSD or 10^(db / 20) for an SRS, or nothing when a level
@@ -144,11 +245,15 @@ enum class envelope_status {
   mixed_kinds,
   // The bands leave a gap between gap_from and gap_to where no input has a level.
   gap,
-  // At gap_from (= gap_to) an input's band begins or ends away from the
-  // others' levels: the envelope would need a vertical step there, which no
-  // profile can hold.
+  // At gap_from (= gap_to) one input's band ends where another's begins,
+  // with levels more than envelope_join_db apart (step_db): which way the
+  // envelope goes there is the user's call, not the program's.
   step,
 };
+
+// Bands that meet at one frequency with levels this close (in dB) join there,
+// at the envelope's side of the two levels.
+inline constexpr double envelope_join_db = 0.01;
 
 struct envelope_result {
   envelope_status status = envelope_status::no_profiles;
@@ -160,15 +265,18 @@ struct envelope_result {
   std::vector<bool> crossing;
   double gap_from = 0;
   double gap_to = 0;
-  // For a step, the input whose band begins or ends there.
+  // For a step, the input whose band begins or ends there, and the size of
+  // the step in dB (positive).
   std::size_t step_input = 0;
+  double step_db = 0;
 };
 
 // Takes resolved profiles of one kind and a side; returns the maximum (or
 // minimum) of their levels over the union of their bands, as a profile whose
 // breakpoints are the inputs' own and the exact crossings of their segments.
-// Breakpoints on a straight run are dropped, and inputs that touch or share a
-// segment give no zero-length segment.
+// Where an input steps, or its band begins or ends inside another's, the
+// envelope steps with it. Breakpoints on a straight run are dropped, and
+// inputs that touch or share a segment give no zero-length segment.
 envelope_result envelope(const std::vector<profile>& inputs, envelope_side side);
 
 // ---- Band check -------------------------------------------------------------
@@ -215,10 +323,10 @@ band_check check_band(const profile& reference, const profile& checked, double a
 inline constexpr std::size_t sample_limit = 10'000'000;
 
 // Takes a resolved profile and a step in Hz; returns its levels at the first
-// breakpoint's frequency plus whole steps, and at the last breakpoint, in
-// strictly rising frequency (a step below an ulp gives fewer samples), or
-// nothing when the step is not positive and finite or more than sample_limit
-// samples would be needed.
+// breakpoint's frequency plus whole steps, and every breakpoint of the
+// profile, in rising frequency (a step below an ulp gives fewer samples), so
+// that the samples are the same profile; or nothing when the step is not
+// positive and finite or more than sample_limit samples would be needed.
 std::optional<std::vector<spectrum_point>> sample_by_step(const profile& resolved, double step);
 
 // As sample_by_step, at per_octave points per octave from the first
