@@ -3,6 +3,7 @@
 // statuses. Reference figures come from quadrature and root finding on the
 // specifications' power laws, done apart from the library (Simpson's rule on
 // log frequency, bisection).
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -95,9 +96,15 @@ TEST(profile_tool, show_json_holds_the_profile_and_its_totals) {
   EXPECT_NEAR(shown["segments"][1]["n"].get<double>(), 0, 1e-15);
   expect_near(shown["segments"][2]["mean_square"], 24.474476880713183);
   expect_near(shown["grms"], 6.064368984899364);
-  expect_near(shown["velocity_rms"], 0.05260501607540304);
-  expect_near(shown["displacement_rms"], 1.946247934190474e-4);
-  expect_near(shown["displacement_peak_to_peak"], 6 * 1.946247934190474e-4);
+  expect_near(shown["velocity_rms"], 52.60501607540304);
+  expect_near(shown["displacement_rms"], 0.1946247934190474);
+  expect_near(shown["displacement_peak_to_peak"], 1.1677487605142844);
+  expect_near(shown["sigma"], 3);
+  EXPECT_EQ(shown["units"], json::parse(R"({"frequency": "Hz", "level": "G^2/Hz", "from": "Hz",
+      "to": "Hz", "db_per_octave": "dB/octave", "mean_square": "G^2", "share": "%", "grms": "G",
+      "velocity_rms": "mm/s", "displacement_rms": "mm", "displacement_peak_to_peak": "mm"})"));
+  expect_near(shown["segments"][2]["share"], 66.549099309969);
+  EXPECT_EQ(shown["segments"][2]["step"], false);
   EXPECT_EQ(shown["warnings"], json::array());
 }
 
@@ -122,16 +129,25 @@ TEST(profile_tool, several_files_give_one_answer_each) {
   expect_near(objects[1]["grms"], std::sqrt(0.02 * (3000 - 10)));
 }
 
-TEST(profile_tool, units_and_sigma_change_the_text_alone_and_sigma_the_peak) {
+// The units chosen hold for the text and the JSON alike, and the JSON names
+// them.
+TEST(profile_tool, units_and_sigma_change_text_and_json_alike) {
   command_run imperial = tool({"show", navmat, "--units", "imperial", "--sigma", "2"});
   EXPECT_EQ(imperial.exit_status, 0);
   EXPECT_NE(imperial.out.find(" 2.071 in/s\n"), std::string::npos) << imperial.out;
   // 4 sigma of a 0.1946 mm rms displacement, in inches.
   EXPECT_NE(imperial.out.find(" 0.03065 in (2 sigma)\n"), std::string::npos) << imperial.out;
-  json metric = tool_json({"show", navmat, "--sigma", "2"});
   json in_inches = tool_json({"show", navmat, "--sigma", "2", "--units", "imperial"});
-  EXPECT_EQ(metric, in_inches);
-  expect_near(metric["displacement_peak_to_peak"], 4 * 1.946247934190474e-4);
+  expect_near(in_inches["velocity_rms"], 2.071063625015868);
+  expect_near(in_inches["displacement_rms"], 0.00766239344169478);
+  expect_near(in_inches["displacement_peak_to_peak"], 0.03064957376677912);
+  expect_near(in_inches["grms"], 6.064368984899364);
+  EXPECT_EQ(in_inches["units"]["velocity_rms"], "in/s");
+  EXPECT_EQ(in_inches["units"]["displacement_rms"], "in");
+  EXPECT_EQ(in_inches["units"]["displacement_peak_to_peak"], "in");
+  json metric = tool_json({"show", navmat, "--sigma", "2"});
+  expect_near(metric["displacement_peak_to_peak"], 4 * 0.1946247934190474);
+  EXPECT_EQ(metric["units"]["displacement_peak_to_peak"], "mm");
 }
 
 TEST(profile_tool, an_srs_has_slopes_in_amplitude_decibels_and_no_totals) {
@@ -357,6 +373,114 @@ INSTANTIATE_TEST_SUITE_P(
         command_line_case{"standard_input_twice", {"envelope", "-", "-"}}),
     [](const auto& row) { return std::string(row.param.name); });
 
+// A word where a command belongs: named, with the command nearest to it.
+TEST(profile_tool, an_unknown_command_names_the_nearest_one) {
+  const struct {
+    const char* typed;
+    const char* nearest;
+  } cases[] = {{"shwo", "show"}, {"levle", "level"}, {"envelop", "envelope"}, {"Check", "check"}};
+  for (const auto& c : cases) {
+    command_run run = tool({"--format", "json", c.typed, navmat});
+    EXPECT_EQ(run.exit_status, 2) << c.typed;
+    EXPECT_EQ(run.out, "") << c.typed;
+    EXPECT_EQ(run.err.substr(0, run.err.find('\n')),
+              std::string("tolvamere-profile: unknown command \"") + c.typed +
+                  "\"; did you mean \"" + c.nearest + "\"?");
+  }
+}
+
+// Every number in a JSON record has its unit in the record's units object,
+// by the name it has in the record, unless it has none (a slope, a count).
+void expect_units_for_every_number(const json& value, const json& units, const std::string& key) {
+  static const std::vector<std::string> without_unit = {"n", "sigma", "line", "governing"};
+  if (value.is_object()) {
+    for (const auto& [name, item] : value.items()) {
+      if (name != "units") {
+        expect_units_for_every_number(item, units, name);
+      }
+    }
+  } else if (value.is_array()) {
+    for (const json& item : value) {
+      expect_units_for_every_number(item, units, key);
+    }
+  } else if (value.is_number() &&
+             std::find(without_unit.begin(), without_unit.end(), key) == without_unit.end()) {
+    EXPECT_TRUE(units.contains(key)) << key << " has no unit in " << units;
+  }
+}
+
+TEST(profile_tool, every_json_record_names_its_units) {
+  const std::vector<std::vector<std::string>> commands = {
+      {"show", navmat},
+      {"show", "--kind", "srs", pyroshock},
+      {"scale", navmat, "--db", "3"},
+      {"envelope", navmat, flat},
+      {"level", navmat, "50", "5000"},
+      {"check", navmat, measured, "--above", "3", "--below", "3"},
+      {"sample", navmat, "--step", "100"},
+  };
+  for (const std::vector<std::string>& command : commands) {
+    json record = tool_json(command);
+    ASSERT_TRUE(record.contains("units")) << command[0] << ": " << record;
+    expect_units_for_every_number(record, record["units"], "");
+  }
+  EXPECT_EQ(tool_json({"level", "--kind", "srs", pyroshock, "500"})["units"]["level"], "G");
+}
+
+// Without --kind the header decides, so the tool's own CSV reads back as
+// its kind; a header naming the other kind than --kind is an error of its
+// line.
+TEST(profile_tool, the_header_decides_the_kind_unless_kind_is_given) {
+  command_run csv = tool({"show", "--kind", "srs", pyroshock, "--format", "csv"});
+  ASSERT_EQ(csv.exit_status, 0) << csv.err;
+  EXPECT_EQ(csv.out.substr(0, csv.out.find('\n')), "Frequency (Hz),SRS (G)");
+  command_run again = tool({"show", "-"}, csv.out);
+  EXPECT_EQ(again.exit_status, 0) << again.err;
+  EXPECT_NE(again.out.find("SRS (G)"), std::string::npos) << again.out;
+  EXPECT_EQ(again.out.find("G rms"), std::string::npos) << again.out;
+  EXPECT_EQ(tool_json({"show", "-"}, csv.out)["kind"], "srs");
+  // No header and no --kind: a PSD.
+  EXPECT_EQ(tool_json({"show", "-"}, "20,0.01\n80,0.04\n")["kind"], "psd");
+
+  for (const char* format : {"text", "csv", "json"}) {
+    command_run clash = tool({"show", "--kind", "psd", "-", "--format", format}, csv.out);
+    EXPECT_EQ(clash.exit_status, 1) << format;
+    EXPECT_EQ(clash.out, "") << format;
+    EXPECT_EQ(clash.err.rfind("<stdin>:1: ", 0), 0U) << clash.err;
+    EXPECT_NE(clash.err.find("--kind psd"), std::string::npos) << clash.err;
+  }
+}
+
+// Two rows at 100 Hz: a vertical step from 0.01 to 0.04 G^2/Hz.
+TEST(profile_tool, a_vertical_step_shows_as_a_step) {
+  const std::string stepped = "20,0.01\n100,0.01\n100,0.04\n2000,0.04\n";
+  command_run text = tool({"show", "-"}, stepped);
+  EXPECT_EQ(text.exit_status, 0) << text.err;
+  EXPECT_NE(text.out.find("\n      100      100  step       step                  0          0\n"),
+            std::string::npos)
+      << text.out;
+  json shown = tool_json({"show", "-"}, stepped);
+  ASSERT_EQ(shown["segments"].size(), 3U);
+  const json& step = shown["segments"][1];
+  EXPECT_TRUE(step["n"].is_null());
+  EXPECT_TRUE(step["db_per_octave"].is_null());
+  EXPECT_EQ(step["step"], true);
+  EXPECT_EQ(step["mean_square"], 0);
+  // 0.01 over 80 Hz and 0.04 over 1900 Hz.
+  expect_near(shown["grms"], std::sqrt(0.8 + 76));
+
+  command_run level = tool({"level", "-", "100", "50"}, stepped);
+  EXPECT_EQ(level.out,
+            "Frequency (Hz)  PSD (G^2/Hz)\n"
+            "           100         0.04^\n"
+            "            50         0.01\n"
+            "^ at a vertical step: the higher of its two levels\n");
+  json levels = tool_json({"level", "-", "100", "50"}, stepped)["levels"];
+  EXPECT_EQ(levels[0], json::parse(R"({"frequency": 100, "level": 0.04, "before": 0.01,
+                                       "after": 0.04})"));
+  EXPECT_EQ(levels[1], json::parse(R"({"frequency": 50, "level": 0.01})"));
+}
+
 TEST(profile_tool, help_and_version_exit_0) {
   command_run help = tool({"--help"});
   EXPECT_EQ(help.exit_status, 0);
@@ -388,7 +512,8 @@ TEST(profile_tool, envelope_of_bands_that_meet_at_other_levels_exits_1) {
   EXPECT_EQ(run.exit_status, 1);
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err, "tolvamere-profile: the band of " + std::string(navmat) +
-                         " ends at 2000 Hz, away from the others' levels: the envelope would "
+                         " ends at 2000 Hz, 1.523 dB away from the others' levels: the envelope "
+                         "would "
                          "need a vertical step there\n");
 }
 

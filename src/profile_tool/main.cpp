@@ -1,15 +1,21 @@
 // tolvamere-profile: test specifications as breakpoint tables, on the command
-// line. CLI11 reads the command line; this file reads the input files, runs
-// the command and writes what it returns. Exit status: 0 done, 1 bad input
+// line. CLI11 reads the command line; this file reads the input files a
+// piece at a time, runs the command, and writes its answer to standard
+// output as the printer makes it. Exit status: 0 done, 1 bad input
 // (or a file that cannot be read), 2 a bad command line.
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <functional>
 #include <optional>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include <CLI/CLI.hpp>
@@ -41,76 +47,119 @@ CLI::Validator number_check(double lowest, bool lowest_allowed, const std::strin
           what, ""};
 }
 
-// Reads a whole stream; the reason it could not, when it could not.
-std::optional<std::string> read_stream(std::FILE* stream, std::string& text) {
-  char buffer[65536];
-  std::size_t count = 0;
-  while ((count = std::fread(buffer, 1, sizeof buffer, stream)) > 0) {
-    text.append(buffer, count);
+// A file read a piece at a time, for the table reader: the reason it could
+// not be read stays here until the reading ends.
+struct file_source {
+  std::FILE* stream = nullptr;
+  int error = 0;
+};
+
+std::size_t read_piece(void* context, char* buffer, std::size_t size) {
+  auto* source = static_cast<file_source*>(context);
+  std::size_t count = std::fread(buffer, 1, size, source->stream);
+  if (count == 0 && std::ferror(source->stream) != 0) {
+    source->error = errno;
   }
-  if (std::ferror(stream) != 0) {
-    return std::string(std::strerror(errno));
-  }
-  return std::nullopt;
+  return count;
 }
 
-// Reads each named file ("-" for standard input, at most once) whole; writes
-// a message for each that cannot be read. Returns the inputs, or nothing.
-std::optional<std::vector<input_file>> read_inputs(const std::vector<std::string>& names,
-                                                   int& status) {
-  std::vector<input_file> inputs;
-  bool stdin_read = false;
+// Reads each named file ("-" for standard input, at most once) as a table,
+// a piece at a time, and writes its messages (its error, or its warnings).
+// Returns the tables when every one was read, nothing (and the status)
+// otherwise.
+std::optional<std::vector<named_table>> read_tables(const std::vector<std::string>& names,
+                                                    const tool_settings& settings, bool rows,
+                                                    int& status) {
+  if (std::count(names.begin(), names.end(), "-") > 1) {
+    std::fprintf(stderr, "tolvamere-profile: standard input can be read only once\n");
+    status = bad_command_line;
+    return std::nullopt;
+  }
+  std::vector<named_table> tables;
+  tolvamere::table_options options{settings.kind, settings.kind_stated_by};
   for (const std::string& name : names) {
-    input_file input{name == "-" ? stdin_name : name, {}};
-    if (name == "-") {
-      if (stdin_read) {
-        std::fprintf(stderr, "tolvamere-profile: standard input can be read only once\n");
-        status = bad_command_line;
-        return std::nullopt;
-      }
-      stdin_read = true;
-      if (auto reason = read_stream(stdin, input.text)) {
-        std::fprintf(stderr, "%s: cannot read: %s\n", stdin_name, reason->c_str());
+    named_table table{name == "-" ? stdin_name : name, {}};
+    file_source source{stdin, 0};
+    if (name != "-") {
+      // Binary mode: the reader takes CR LF itself, and text mode on Windows
+      // would end the file at a Ctrl+Z.
+      source.stream = std::fopen(name.c_str(), "rb");
+      if (source.stream == nullptr) {
+        std::fprintf(stderr, "%s: cannot open: %s\n", name.c_str(), std::strerror(errno));
         status = bad_input;
+        continue;
       }
-      inputs.push_back(input);
-      continue;
     }
-    // Binary mode: the reader takes CR LF itself, and text mode on Windows
-    // would end the file at a Ctrl+Z.
-    std::FILE* file = std::fopen(name.c_str(), "rb");
-    if (file == nullptr) {
-      std::fprintf(stderr, "%s: cannot open: %s\n", name.c_str(), std::strerror(errno));
+    table.reading = tolvamere::read_profile_table({read_piece, &source}, options);
+    if (source.stream != stdin) {
+      std::fclose(source.stream);
+    }
+    if (source.error != 0) {
+      std::fprintf(stderr, "%s: cannot read: %s\n", table.name.c_str(),
+                   std::strerror(source.error));
       status = bad_input;
       continue;
     }
-    if (auto reason = read_stream(file, input.text)) {
-      std::fprintf(stderr, "%s: cannot read: %s\n", name.c_str(), reason->c_str());
+    std::fputs(reading_messages(table).c_str(), stderr);
+    if (!table.reading.ok) {
       status = bad_input;
+      continue;
     }
-    std::fclose(file);
-    inputs.push_back(input);
+    if (!rows) {
+      // Only show and scale mark the values worked out: a million rows' marks
+      // are memory the others need not hold.
+      table.reading.rows = {};
+    }
+    tables.push_back(std::move(table));
   }
   if (status != 0) {
     return std::nullopt;
   }
-  return inputs;
+  return tables;
 }
 
-// Writes the run's messages, then its answer; returns the exit status.
-int finish(const tool_output& output) {
-  std::fputs(output.err.c_str(), stderr);
-  std::fwrite(output.out.data(), 1, output.out.size(), stdout);
-  if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
+bool write_stdout(void*, const char* data, std::size_t size) {
+  return std::fwrite(data, 1, size, stdout) == size;
+}
+
+// Runs the jobs on every processor: a long answer's blocks of rows are
+// independent of each other. Each thread takes the next job not yet taken.
+void run_on_threads(std::size_t count, const std::function<void(std::size_t)>& job) {
+  std::size_t threads = std::min<std::size_t>(count, std::thread::hardware_concurrency());
+  if (threads <= 1) {
+    run_in_turn(count, job);
+    return;
+  }
+  std::atomic<std::size_t> next{0};
+  auto work = [&] {
+    for (std::size_t i = next++; i < count; i = next++) {
+      job(i);
+    }
+  };
+  std::vector<std::thread> pool;
+  for (std::size_t i = 1; i < threads; ++i) {
+    pool.emplace_back(work);
+  }
+  work();
+  for (std::thread& thread : pool) {
+    thread.join();
+  }
+}
+
+// Ends a command: its messages, and the answer's last bytes; returns the
+// exit status.
+int finish_command(const tool_result& result, answer_writer& out) {
+  std::fputs(result.err.c_str(), stderr);
+  if (!finish(out) || std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
     std::fprintf(stderr, "tolvamere-profile: cannot write the answer: %s\n", std::strerror(errno));
     return bad_input;
   }
-  return output.status;
+  return result.status;
 }
 
 // What the command line says, as CLI11 fills it in.
 struct command_line {
-  std::string kind = "psd";
+  std::optional<std::string> kind;
   std::string units = "metric";
   std::string format = "text";
   double sigma = 3;
@@ -146,11 +195,12 @@ void define(CLI::App& app, command_line& line) {
     return std::string("tolvamere-profile: ") + error.what() +
            "\nRun with --help for more information.\n";
   });
-  app.add_option("--kind", line.kind, "What the levels are: psd (G^2/Hz) or srs (G)")
+  app.add_option("--kind", line.kind,
+                 "What the levels are: psd (G^2/Hz) or srs (G); without it, each table's "
+                 "header says, else psd")
       ->check(CLI::IsMember({"psd", "srs"}))
-      ->option_text("psd|srs (default psd)");
-  app.add_option("--units", line.units,
-                 "Velocity and displacement in the text: mm/s and mm, or in/s and in")
+      ->option_text("psd|srs");
+  app.add_option("--units", line.units, "Velocity and displacement: mm/s and mm, or in/s and in")
       ->check(CLI::IsMember({"metric", "imperial"}))
       ->option_text("metric|imperial (default metric)");
   app.add_option("--sigma", line.sigma, "Multiple of the displacement rms taken as its peak")
@@ -213,12 +263,18 @@ void define(CLI::App& app, command_line& line) {
 
 tool_settings settings_of(const command_line& line) {
   tool_settings settings;
-  settings.kind = line.kind == "srs" ? tolvamere::profile_kind::srs : tolvamere::profile_kind::psd;
-  settings.units = line.units == "imperial" ? length_units::imperial : length_units::metric;
-  settings.sigma = line.sigma;
-  settings.format = line.format == "csv"    ? output_format::csv
-                    : line.format == "json" ? output_format::json
-                                            : output_format::text;
+  if (line.kind) {
+    settings.kind =
+        *line.kind == "srs" ? tolvamere::profile_kind::srs : tolvamere::profile_kind::psd;
+    settings.kind_stated_by = "--kind " + *line.kind;
+  }
+  answer_settings& answer = settings.answer;
+  answer.units = line.units == "imperial" ? length_units::imperial : length_units::metric;
+  answer.sigma = line.sigma;
+  answer.format = line.format == "csv"    ? output_format::csv
+                  : line.format == "json" ? output_format::json
+                                          : output_format::text;
+  answer.jobs = run_on_threads;
   return settings;
 }
 
@@ -231,32 +287,86 @@ int run(const std::string& command, const command_line& line, const tool_setting
     names = {line.reference, line.file};
   }
   int status = 0;
-  std::optional<std::vector<input_file>> inputs = read_inputs(names, status);
-  if (!inputs) {
+  bool rows = command == "show" || command == "scale";
+  std::optional<std::vector<named_table>> tables = read_tables(names, settings, rows, status);
+  if (!tables) {
     return status;
   }
-  const input_file& first = inputs->front();
+  answer_writer out{{write_stdout, nullptr}, {}, false};
+  named_table& first = tables->front();
   if (command == "show") {
-    return finish(show_profiles(*inputs, settings));
+    return finish_command(show_profiles(std::move(*tables), settings, out), out);
   }
   if (command == "level") {
-    return finish(show_levels(first, line.frequencies, settings));
+    return finish_command(show_levels(first, line.frequencies, settings, out), out);
   }
   if (command == "scale") {
     scale_amount amount{line.grms.has_value(), line.grms ? *line.grms : line.db.value_or(0)};
-    return finish(scale_profile(first, amount, settings));
+    return finish_command(scale_profile(std::move(first), amount, settings, out), out);
   }
   if (command == "envelope") {
     auto side =
         line.minimum ? tolvamere::envelope_side::minimum : tolvamere::envelope_side::maximum;
-    return finish(envelope_profiles(*inputs, side, settings));
+    return finish_command(envelope_profiles(std::move(*tables), side, settings, out), out);
   }
   if (command == "check") {
-    return finish(check_profile(first, (*inputs)[1], line.above_db, line.below_db, settings));
+    return finish_command(
+        check_profile(first, (*tables)[1], line.above_db, line.below_db, settings, out), out);
   }
   sample_spacing spacing{line.per_octave.has_value(),
                          line.per_octave ? *line.per_octave : line.step.value_or(0)};
-  return finish(sample_profile(first, spacing, settings));
+  return finish_command(sample_profile(first, spacing, settings, out), out);
+}
+
+// The number of one-letter edits (insert, delete, replace) from one word to
+// the other.
+std::size_t edit_distance(const std::string& from, const std::string& to) {
+  std::vector<std::size_t> row(to.size() + 1);
+  for (std::size_t j = 0; j <= to.size(); ++j) {
+    row[j] = j;
+  }
+  for (std::size_t i = 1; i <= from.size(); ++i) {
+    std::size_t diagonal = row[0];
+    row[0] = i;
+    for (std::size_t j = 1; j <= to.size(); ++j) {
+      std::size_t above = row[j];
+      row[j] =
+          std::min({row[j] + 1, row[j - 1] + 1, diagonal + (from[i - 1] == to[j - 1] ? 0 : 1)});
+      diagonal = above;
+    }
+  }
+  return row[to.size()];
+}
+
+// When the command line names no command CLI11 knows, the word where one
+// belongs: the first argument left over that is not an option.
+std::optional<std::string> unknown_command(const CLI::App& app) {
+  if (!app.get_subcommands().empty()) {
+    return std::nullopt;
+  }
+  for (const std::string& word : app.remaining()) {
+    if (!word.empty() && word[0] != '-') {
+      return word;
+    }
+  }
+  return std::nullopt;
+}
+
+// Names the unknown command and the command nearest to it.
+void report_unknown_command(const CLI::App& app, const std::string& word) {
+  std::string nearest;
+  std::size_t distance = 0;
+  for (const CLI::App* command : app.get_subcommands({})) {
+    std::size_t d = edit_distance(word, command->get_name());
+    if (nearest.empty() || d < distance) {
+      nearest = command->get_name();
+      distance = d;
+    }
+  }
+  std::fprintf(stderr,
+               "tolvamere-profile: unknown command \"%s\"; did you mean \"%s\"?\n"
+               "Run with --help for more information.\n",
+               word.c_str(), nearest.c_str());
 }
 
 int run_command_line(int argc, char** argv) {
@@ -269,17 +379,21 @@ int run_command_line(int argc, char** argv) {
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& error) {
+    if (std::optional<std::string> word = unknown_command(app)) {
+      report_unknown_command(app, *word);
+      return bad_command_line;
+    }
     // --help and --version end here too, with status 0.
     return app.exit(error) == 0 ? 0 : bad_command_line;
   }
   // What CLI11 cannot see: a request that the kind, or the format, rules out.
   std::string command = app.get_subcommands().front()->get_name();
   tool_settings settings = settings_of(line);
-  if (command == "scale" && line.grms && settings.kind != tolvamere::profile_kind::psd) {
+  if (command == "scale" && line.grms && settings.kind == tolvamere::profile_kind::srs) {
     std::fprintf(stderr, "tolvamere-profile: --grms scales a PSD: an SRS has no G rms\n");
     return bad_command_line;
   }
-  if (command == "show" && settings.format == output_format::csv && line.files.size() > 1) {
+  if (command == "show" && settings.answer.format == output_format::csv && line.files.size() > 1) {
     // A CSV answer is a profile file: one profile.
     std::fprintf(stderr, "tolvamere-profile: --format csv shows one FILE at a time\n");
     return bad_command_line;

@@ -1,52 +1,52 @@
-// tolvamere-profile's commands. Each takes the texts of its input files and
-// the settings of the command line, and returns everything the run writes and
-// its exit status; main reads the files, writes the texts and exits. Nothing
-// here touches a file, a stream or the process.
+// tolvamere-profile's commands. Each takes the tables main has read and the
+// settings of the command line, asks the profile library, and hands its
+// answer to the printer of the format chosen, which writes it to `out`; its
+// messages and exit status it returns. Every error is known before the first
+// byte of the answer is written, so a bad input never gives part of one.
+// Nothing here touches a file, a stream or the process.
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include "answers.h"
 #include "tolvamere/profile.h"
 
-// An input: the name its messages give it ("<stdin>" for standard input)
-// and its whole text.
-struct input_file {
+// A table as read, beside the name its messages give it ("<stdin>" for
+// standard input).
+struct named_table {
   std::string name;
-  std::string text;
+  tolvamere::table_reading reading;
 };
 
-enum class output_format { text, csv, json };
-
-// The lengths of velocity and displacement in the text: mm/s and mm, or
-// in/s and in. CSV and JSON are in SI units whatever this says.
-enum class length_units { metric, imperial };
-
-struct tool_settings {
-  tolvamere::profile_kind kind = tolvamere::profile_kind::psd;
-  length_units units = length_units::metric;
-  // The multiple of the displacement rms taken as its peak.
-  double sigma = 3;
-  output_format format = output_format::text;
-};
-
-// What a run writes, and how it ends: status 0, or 1 when the input is bad;
-// then `out` is empty, so that a bad input never gives part of an answer.
-struct tool_output {
+// How a command ended: status 0, or 1 when the input is bad, and then
+// nothing was written to `out`. Errors and warnings, a line each, as
+// FILE:LINE: message.
+struct tool_result {
   int status = 0;
-  std::string out;
-  // Errors and warnings, a line each, as FILE:LINE: message.
   std::string err;
 };
 
-// Takes profile tables; returns each as read: breakpoints (the values worked
-// out marked), segments and, for a PSD, the totals. CSV takes one file.
-tool_output show_profiles(const std::vector<input_file>& files, const tool_settings& settings);
+// The settings of the command line. Without a kind the header of each table
+// decides it; `kind_stated_by` are the words that stated one ("--kind srs").
+struct tool_settings {
+  answer_settings answer;
+  std::optional<tolvamere::profile_kind> kind;
+  std::string kind_stated_by;
+};
 
-// Takes a profile table and frequencies; returns the level at each, or none
-// outside the band.
-tool_output show_levels(const input_file& file, const std::vector<double>& frequencies,
-                        const tool_settings& settings);
+// Takes a table's name and reading; returns its messages as the tool writes
+// them: the error, or each warning.
+std::string reading_messages(const named_table& table);
+
+// Each table as read: breakpoints (the values worked out marked), segments
+// and, for a PSD, the totals.
+tool_result show_profiles(std::vector<named_table> tables, const tool_settings& settings,
+                          answer_writer& out);
+
+// The level of the table at each frequency, or none outside the band.
+tool_result show_levels(const named_table& table, const std::vector<double>& frequencies,
+                        const tool_settings& settings, answer_writer& out);
 
 // How much to scale by: decibels, or to a G rms (a PSD only).
 struct scale_amount {
@@ -54,21 +54,20 @@ struct scale_amount {
   double value = 0;
 };
 
-// Takes a profile table and an amount; returns the scaled profile as
-// show_profiles returns one.
-tool_output scale_profile(const input_file& file, scale_amount amount,
-                          const tool_settings& settings);
+// The table scaled, answered as show answers a table.
+tool_result scale_profile(named_table table, scale_amount amount, const tool_settings& settings,
+                          answer_writer& out);
 
-// Takes two or more profile tables; returns their maximum (or minimum) as a
-// profile, with the file that governs each segment.
-tool_output envelope_profiles(const std::vector<input_file>& files, tolvamere::envelope_side side,
-                              const tool_settings& settings);
+// The maximum (or minimum) of two or more tables, with the table that
+// governs each segment.
+tool_result envelope_profiles(std::vector<named_table> tables, tolvamere::envelope_side side,
+                              const tool_settings& settings, answer_writer& out);
 
-// Takes a reference, a profile to check and two tolerances in dB (not
-// negative, finite); returns where the profile leaves the band around the
-// reference within the frequencies both cover.
-tool_output check_profile(const input_file& reference, const input_file& checked, double above_db,
-                          double below_db, const tool_settings& settings);
+// Where `checked` leaves the band above_db over and below_db under
+// `reference` (both not negative, finite), within the frequencies both
+// cover.
+tool_result check_profile(const named_table& reference, const named_table& checked, double above_db,
+                          double below_db, const tool_settings& settings, answer_writer& out);
 
 // How densely to sample: a step in Hz, or points per octave; positive and
 // finite.
@@ -77,7 +76,6 @@ struct sample_spacing {
   double value = 0;
 };
 
-// Takes a profile table and a spacing; returns the levels at evenly spaced
-// frequencies across its band.
-tool_output sample_profile(const input_file& file, sample_spacing spacing,
-                           const tool_settings& settings);
+// The table's levels at evenly spaced frequencies across its band.
+tool_result sample_profile(const named_table& table, sample_spacing spacing,
+                           const tool_settings& settings, answer_writer& out);

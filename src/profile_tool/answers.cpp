@@ -1,0 +1,916 @@
+// The answers as text, CSV and JSON (see answers.h). Long tables are written
+// in blocks of rows: each block's text is made on its own (perhaps on
+// another thread) and written in order, so that memory holds a few blocks,
+// never the whole answer. A text table's columns are as wide as their widest
+// cell, so its blocks are made twice: once to measure, once to write.
+#include "answers.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using tolvamere::profile;
+using tolvamere::profile_kind;
+
+constexpr double metres_per_inch = 0.0254;
+constexpr double two_pi = 6.283185307179586476925286766559;
+
+// Rows a block holds; a block's texts are some hundreds of kilobytes.
+constexpr std::size_t block_rows = 4096;
+// Blocks made at once before they are written: enough to keep every thread
+// busy, few enough that memory stays a few megabytes.
+constexpr std::size_t blocks_at_once = 16;
+// The writer hands its buffer on from this size.
+constexpr std::size_t writer_block = std::size_t{1} << 16;
+
+std::size_t block_count(std::size_t rows) { return (rows + block_rows - 1) / block_rows; }
+
+// Writes `blocks` blocks of text in order, each made by make(block, text),
+// blocks_at_once of them at a time through the job runner.
+void write_blocks(answer_writer& out, std::size_t blocks, job_runner jobs,
+                  const std::function<void(std::size_t, std::string&)>& make) {
+  std::vector<std::string> texts(std::min(blocks, blocks_at_once));
+  for (std::size_t first = 0; first < blocks; first += blocks_at_once) {
+    std::size_t count = std::min(blocks_at_once, blocks - first);
+    jobs(count, [&](std::size_t i) {
+      texts[i].clear();
+      make(first + i, texts[i]);
+    });
+    for (std::size_t i = 0; i < count; ++i) {
+      write(out, texts[i]);
+    }
+  }
+}
+
+// ---- Tables for people --------------------------------------------------------
+
+struct table_columns {
+  std::vector<std::string> header;
+  std::string alignment;
+};
+
+void widen(std::vector<std::size_t>& widths, const std::vector<std::string>& cells) {
+  widths.resize(std::max(widths.size(), cells.size()));
+  for (std::size_t column = 0; column < cells.size(); ++column) {
+    widths[column] = std::max(widths[column], cells[column].size());
+  }
+}
+
+void append_row(std::string& text, const std::vector<std::string>& cells,
+                const std::vector<std::size_t>& widths, const std::string& alignment) {
+  std::size_t start = text.size();
+  for (std::size_t column = 0; column < cells.size(); ++column) {
+    const std::string& cell = cells[column];
+    std::size_t padding = widths[column] - cell.size();
+    if (column > 0) {
+      text.append(2, ' ');
+    }
+    bool left = column < alignment.size() && alignment[column] == 'l';
+    if (!left) {
+      text.append(padding, ' ');
+    }
+    text += cell;
+    if (left) {
+      text.append(padding, ' ');
+    }
+  }
+  while (text.size() > start && text.back() == ' ') {
+    text.pop_back();
+  }
+  text += '\n';
+}
+
+// Fills `cells` with the cells of row `row`.
+using row_cells = std::function<void(std::size_t row, std::vector<std::string>& cells)>;
+
+// Writes a table of `rows` rows under its header, every column as wide as
+// its widest cell.
+void write_table(answer_writer& out, const table_columns& columns, std::size_t rows,
+                 const row_cells& cells_of, job_runner jobs) {
+  std::size_t blocks = block_count(rows);
+  std::vector<std::vector<std::size_t>> block_widths(blocks);
+  auto block_end = [rows](std::size_t block) { return std::min(rows, (block + 1) * block_rows); };
+  jobs(blocks, [&](std::size_t block) {
+    std::vector<std::string> cells;
+    for (std::size_t row = block * block_rows; row < block_end(block); ++row) {
+      cells.clear();
+      cells_of(row, cells);
+      widen(block_widths[block], cells);
+    }
+  });
+  std::vector<std::size_t> widths;
+  widen(widths, columns.header);
+  for (const std::vector<std::size_t>& block : block_widths) {
+    widths.resize(std::max(widths.size(), block.size()));
+    for (std::size_t column = 0; column < block.size(); ++column) {
+      widths[column] = std::max(widths[column], block[column]);
+    }
+  }
+  std::string header;
+  if (!columns.header.empty()) {
+    append_row(header, columns.header, widths, columns.alignment);
+  }
+  write(out, header);
+  write_blocks(out, blocks, jobs, [&](std::size_t block, std::string& text) {
+    std::vector<std::string> cells;
+    for (std::size_t row = block * block_rows; row < block_end(block); ++row) {
+      cells.clear();
+      cells_of(row, cells);
+      append_row(text, cells, widths, columns.alignment);
+    }
+  });
+}
+
+// ---- A profile's segments, a block at a time ------------------------------------
+
+// Breakpoints first .. last of a profile (last included) as a profile of
+// their own: its segments are the profile's segments first .. last - 1.
+profile part_of(const profile& resolved, std::size_t first, std::size_t last) {
+  const auto& points = resolved.breakpoints;
+  using difference = std::vector<tolvamere::spectrum_point>::difference_type;
+  return {resolved.kind,
+          {points.begin() + static_cast<difference>(first),
+           points.begin() + static_cast<difference>(last) + 1}};
+}
+
+std::size_t segment_count(const profile& resolved) {
+  return resolved.breakpoints.empty() ? 0 : resolved.breakpoints.size() - 1;
+}
+
+// The summary of segment block `block` (block_rows segments from
+// block * block_rows) with the whole profile's sigma multiple.
+tolvamere::profile_summary block_summary(const profile& resolved, std::size_t block, double sigma) {
+  std::size_t first = block * block_rows;
+  std::size_t last = std::min(segment_count(resolved), first + block_rows);
+  return tolvamere::summarize(part_of(resolved, first, last), sigma);
+}
+
+// ---- JSON pieces ------------------------------------------------------------
+
+void add_escape(std::string& text, unsigned char byte) {
+  static const char hex[] = "0123456789abcdef";
+  text += "\\u00";
+  text += hex[byte >> 4];
+  text += hex[byte & 15];
+}
+
+// The length of the UTF-8 sequence at text[i], or 0 when it is not one.
+std::size_t utf8_length(std::string_view text, std::size_t i) {
+  auto byte = [&](std::size_t at) { return static_cast<unsigned char>(text[at]); };
+  unsigned char lead = byte(i);
+  std::size_t length = 0;
+  unsigned char low = 0x80;
+  unsigned char high = 0xbf;
+  if (lead < 0x80) {
+    return 1;
+  }
+  if (lead >= 0xc2 && lead <= 0xdf) {
+    length = 2;
+  } else if (lead >= 0xe0 && lead <= 0xef) {
+    length = 3;
+    low = lead == 0xe0 ? 0xa0 : 0x80;   // no overlong forms
+    high = lead == 0xed ? 0x9f : 0xbf;  // no surrogates
+  } else if (lead >= 0xf0 && lead <= 0xf4) {
+    length = 4;
+    low = lead == 0xf0 ? 0x90 : 0x80;
+    high = lead == 0xf4 ? 0x8f : 0xbf;  // nothing above U+10FFFF
+  } else {
+    return 0;
+  }
+  if (i + length > text.size() || byte(i + 1) < low || byte(i + 1) > high) {
+    return 0;
+  }
+  for (std::size_t k = 2; k < length; ++k) {
+    if ((byte(i + k) & 0xc0) != 0x80) {
+      return 0;
+    }
+  }
+  return length;
+}
+
+std::string json_bool(bool value) { return value ? "true" : "false"; }
+
+const char* kind_name(profile_kind kind) { return kind == profile_kind::psd ? "psd" : "srs"; }
+
+// "key":value, after a comma unless it opens its object.
+void add_member(std::string& text, const char* key, const std::string& value) {
+  if (text.back() != '{') {
+    text += ',';
+  }
+  text += '"';
+  text += key;
+  text += "\":";
+  text += value;
+}
+
+std::string warnings_json(const std::vector<file_warning>& warnings) {
+  std::string text = "[";
+  for (const file_warning& warning : warnings) {
+    text += text.size() > 1 ? ",{" : "{";
+    add_member(text, "file", json_string(warning.file));
+    add_member(text, "line", std::to_string(warning.message.line));
+    add_member(text, "message", json_string(warning.message.text));
+    text += '}';
+  }
+  return text + ']';
+}
+
+// The units object: each key a quantity the record holds, each value its
+// unit.
+std::string units_json(const std::vector<std::pair<const char*, std::string>>& units) {
+  std::string text = "{";
+  for (const auto& [quantity, unit] : units) {
+    add_member(text, quantity, json_string(unit));
+  }
+  return text + '}';
+}
+
+std::string points_json_block(const std::vector<tolvamere::spectrum_point>& points,
+                              std::size_t block) {
+  std::string text;
+  for (std::size_t i = block * block_rows; i < std::min(points.size(), (block + 1) * block_rows);
+       ++i) {
+    text += i > 0 ? ",{" : "{";
+    add_member(text, "frequency", json_number(points[i].frequency));
+    add_member(text, "level", json_number(points[i].amplitude));
+    text += '}';
+  }
+  return text;
+}
+
+// ---- Text printer -----------------------------------------------------------
+
+// The marks beside a breakpoint's values: '*' worked out, '+' a crossing.
+struct point_marks {
+  bool frequency_column = false;
+  bool level_column = false;
+  bool worked_out = false;
+  bool crossings = false;
+};
+
+point_marks marks_of(const profile_answer& answer) {
+  point_marks marks;
+  for (const tolvamere::table_row& row : answer.rows) {
+    marks.frequency_column = marks.frequency_column || !row.frequency_typed;
+    marks.level_column = marks.level_column || !row.level_typed;
+  }
+  marks.worked_out = marks.frequency_column || marks.level_column;
+  marks.crossings =
+      std::find(answer.crossing.begin(), answer.crossing.end(), true) != answer.crossing.end();
+  marks.frequency_column = marks.frequency_column || marks.crossings;
+  return marks;
+}
+
+void write_breakpoints_text(answer_writer& out, const profile_answer& answer,
+                            const answer_settings& settings) {
+  point_marks marks = marks_of(answer);
+  const auto& points = answer.resolved.breakpoints;
+  table_columns columns{{"Frequency (Hz)", level_heading(answer.resolved.kind)}, {}};
+  write_table(
+      out, columns, points.size(),
+      [&](std::size_t i, std::vector<std::string>& cells) {
+        bool typed_frequency = i >= answer.rows.size() || answer.rows[i].frequency_typed;
+        bool typed_level = i >= answer.rows.size() || answer.rows[i].level_typed;
+        bool crossing = i < answer.crossing.size() && answer.crossing[i];
+        cells.push_back(people_number(points[i].frequency));
+        if (marks.frequency_column) {
+          cells.back() += crossing ? '+' : typed_frequency ? ' ' : '*';
+        }
+        cells.push_back(people_number(points[i].amplitude));
+        if (marks.level_column) {
+          cells.back() += typed_level ? ' ' : '*';
+        }
+      },
+      settings.jobs);
+  if (marks.worked_out) {
+    write(out, "* worked out from the slopes\n");
+  }
+  if (marks.crossings) {
+    write(out, "+ where two inputs cross\n");
+  }
+}
+
+void write_segments_text(answer_writer& out, const profile_answer& answer,
+                         const profile_totals& totals, const answer_settings& settings) {
+  const profile& resolved = answer.resolved;
+  bool psd = resolved.kind == profile_kind::psd;
+  table_columns columns{{"From (Hz)", "To (Hz)", "n", "dB/octave"}, {}};
+  if (psd) {
+    columns.header.insert(columns.header.end(), {"Mean square (G^2)", "Share (%)"});
+  }
+  if (!answer.governing.empty()) {
+    columns.alignment.assign(columns.header.size(), 'r');
+    columns.alignment += 'l';
+    columns.header.emplace_back("Input");
+  }
+  // Each block's summary, made once for the block's rows: the cells of one
+  // row come from the summary of its block.
+  std::size_t segments = segment_count(resolved);
+  std::vector<tolvamere::profile_summary> summaries(block_count(segments));
+  auto summary_of = [&](std::size_t segment) -> const tolvamere::segment_summary& {
+    std::size_t block = segment / block_rows;
+    if (summaries[block].segments.empty()) {
+      summaries[block] = block_summary(resolved, block, settings.sigma);
+    }
+    return summaries[block].segments[segment % block_rows];
+  };
+  write_table(
+      out, columns, segments,
+      [&](std::size_t i, std::vector<std::string>& cells) {
+        const tolvamere::segment_summary& segment = summary_of(i);
+        cells.push_back(people_number(segment.from));
+        cells.push_back(people_number(segment.to));
+        cells.push_back(segment.step ? "step" : people_number(segment.slope));
+        cells.push_back(segment.step ? "step" : people_number(segment.db_per_octave));
+        if (psd) {
+          cells.push_back(people_number(segment.mean_square));
+          cells.push_back(people_number(100 * segment.mean_square / totals.mean_square));
+        }
+        if (i < answer.governing.size()) {
+          cells.push_back(answer.inputs[answer.governing[i]]);
+        }
+        // The last row of a block leaves its summary for the next pass.
+        if (i % block_rows == block_rows - 1 || i + 1 == segments) {
+          summaries[i / block_rows] = {};
+        }
+      },
+      settings.jobs);
+}
+
+void write_totals_text(answer_writer& out, const profile_totals& totals,
+                       const answer_settings& settings) {
+  length_unit length = length_unit_of(settings.units);
+  struct total {
+    std::string label;
+    std::string value;
+    std::string unit;
+  };
+  const total lines[] = {
+      {"G rms", people_number(totals.grms), "G"},
+      {"Velocity rms", people_number(totals.velocity_rms * length.per_metre), length.velocity},
+      {"Displacement rms", people_number(totals.displacement_rms * length.per_metre),
+       length.displacement},
+      {"Displacement peak-to-peak",
+       people_number(totals.displacement_peak_to_peak * length.per_metre),
+       std::string(length.displacement) + " (" + people_number(settings.sigma) + " sigma)"},
+  };
+  // Labels, then the numbers aligned on their last digit, each followed by
+  // its unit.
+  std::size_t width = 0;
+  for (const total& line : lines) {
+    width = std::max(width, line.label.size() + 2 + line.value.size());
+  }
+  std::string text;
+  for (const total& line : lines) {
+    std::string padding(width - line.label.size() - line.value.size(), ' ');
+    text += line.label + padding + line.value + ' ' + line.unit + '\n';
+  }
+  write(out, text);
+}
+
+void text_profiles(answer_writer& out, const std::vector<profile_answer>& answers,
+                   const answer_settings& settings) {
+  for (std::size_t i = 0; i < answers.size(); ++i) {
+    const profile_answer& answer = answers[i];
+    if (answers.size() > 1) {
+      // Several tables for people: each under its file's name, a blank line apart.
+      write(out, (i > 0 ? "\n" : "") + answer.file + ":\n");
+    }
+    if (answer.scaled_db) {
+      std::string sign = *answer.scaled_db > 0 ? "+" : "";
+      write(out, answer.file + " scaled by " + sign + people_number(*answer.scaled_db) + " dB:\n");
+    }
+    if (!answer.inputs.empty()) {
+      std::string names;
+      for (const std::string& name : answer.inputs) {
+        names += (names.empty() ? "" : ", ") + name;
+      }
+      write(out, (answer.minimum ? "Minimum of " : "Maximum of ") + names + ":\n");
+    }
+    profile_totals totals = totals_of(answer.resolved, settings.sigma, settings.jobs);
+    write_breakpoints_text(out, answer, settings);
+    write(out, "\n");
+    write_segments_text(out, answer, totals, settings);
+    if (answer.resolved.kind == profile_kind::psd) {
+      write(out, "\n");
+      write_totals_text(out, totals, settings);
+    }
+  }
+}
+
+void text_levels(answer_writer& out, const levels_answer& answer, const answer_settings& settings) {
+  bool outside =
+      std::find(answer.levels.begin(), answer.levels.end(), std::nullopt) != answer.levels.end();
+  bool steps = std::any_of(answer.steps.begin(), answer.steps.end(),
+                           [](const auto& step) { return step.has_value(); });
+  table_columns columns{{"Frequency (Hz)", level_heading(answer.kind)}, {}};
+  write_table(
+      out, columns, answer.frequencies.size(),
+      [&](std::size_t i, std::vector<std::string>& cells) {
+        cells.push_back(people_number(answer.frequencies[i]));
+        cells.push_back(answer.levels[i] ? people_number(*answer.levels[i]) : "-");
+        if (steps) {
+          cells.back() += answer.steps[i] ? '^' : ' ';
+        }
+      },
+      settings.jobs);
+  if (steps) {
+    write(out, "^ at a vertical step: the higher of its two levels\n");
+  }
+  if (outside) {
+    write(out, "- outside the band, " + answer.band + '\n');
+  }
+}
+
+const char* side_name(tolvamere::band_side side) {
+  return side == tolvamere::band_side::above ? "above" : "below";
+}
+
+void text_check(answer_writer& out, const check_answer& answer, const answer_settings& settings) {
+  const tolvamere::band_check& check = answer.check;
+  write(out, "Band: " + answer.reference + " +" + people_number(answer.above_db) + " dB / -" +
+                 people_number(answer.below_db) + " dB, checked from " + people_number(check.from) +
+                 " to " + people_number(check.to) + " Hz\n");
+  if (check.exits.empty()) {
+    write(out, answer.file + " stays within the band\n");
+    return;
+  }
+  write(out, answer.file + " leaves it:\n");
+  write_table(
+      out, {{"From (Hz)", "To (Hz)", "Side"}, {}}, check.exits.size(),
+      [&](std::size_t i, std::vector<std::string>& cells) {
+        const tolvamere::band_exit& exit = check.exits[i];
+        cells.push_back(people_number(exit.from));
+        cells.push_back(people_number(exit.to));
+        cells.emplace_back(side_name(exit.side));
+      },
+      settings.jobs);
+}
+
+void text_samples(answer_writer& out, const samples_answer& answer,
+                  const answer_settings& settings) {
+  write_table(
+      out, {{"Frequency (Hz)", level_heading(answer.kind)}, {}}, answer.samples.size(),
+      [&](std::size_t i, std::vector<std::string>& cells) {
+        cells.push_back(people_number(answer.samples[i].frequency));
+        cells.push_back(people_number(answer.samples[i].amplitude));
+      },
+      settings.jobs);
+}
+
+// ---- CSV printer ------------------------------------------------------------
+
+// A profile file that the tool reads back as the same breakpoints, and as
+// their kind: the header names it.
+void write_profile_file(answer_writer& out, profile_kind kind,
+                        const std::vector<tolvamere::spectrum_point>& points, job_runner jobs) {
+  write(out, "Frequency (Hz)," + level_heading(kind) + '\n');
+  write_blocks(out, block_count(points.size()), jobs, [&](std::size_t block, std::string& text) {
+    for (std::size_t i = block * block_rows; i < std::min(points.size(), (block + 1) * block_rows);
+         ++i) {
+      text += exact_number(points[i].frequency);
+      text += ',';
+      text += exact_number(points[i].amplitude);
+      text += '\n';
+    }
+  });
+}
+
+void csv_profiles(answer_writer& out, const std::vector<profile_answer>& answers,
+                  const answer_settings& settings) {
+  for (const profile_answer& answer : answers) {
+    write_profile_file(out, answer.resolved.kind, answer.resolved.breakpoints, settings.jobs);
+  }
+}
+
+void csv_levels(answer_writer& out, const levels_answer& answer, const answer_settings& settings) {
+  write(out, "Frequency (Hz)," + level_heading(answer.kind) + '\n');
+  write_blocks(out, block_count(answer.frequencies.size()), settings.jobs,
+               [&](std::size_t block, std::string& text) {
+                 std::size_t end = std::min(answer.frequencies.size(), (block + 1) * block_rows);
+                 for (std::size_t i = block * block_rows; i < end; ++i) {
+                   text += exact_number(answer.frequencies[i]) + ',';
+                   if (answer.levels[i]) {
+                     text += exact_number(*answer.levels[i]);
+                   }
+                   text += '\n';
+                 }
+               });
+}
+
+void csv_check(answer_writer& out, const check_answer& answer, const answer_settings&) {
+  std::string text = "From (Hz),To (Hz),Side\n";
+  for (const tolvamere::band_exit& exit : answer.check.exits) {
+    text +=
+        exact_number(exit.from) + ',' + exact_number(exit.to) + ',' + side_name(exit.side) + '\n';
+  }
+  write(out, text);
+}
+
+void csv_samples(answer_writer& out, const samples_answer& answer,
+                 const answer_settings& settings) {
+  write_profile_file(out, answer.kind, answer.samples, settings.jobs);
+}
+
+// ---- JSON printer -----------------------------------------------------------
+
+void write_breakpoints_json(answer_writer& out, const profile_answer& answer, job_runner jobs) {
+  const auto& points = answer.resolved.breakpoints;
+  write(out, ",\"breakpoints\":[");
+  write_blocks(out, block_count(points.size()), jobs, [&](std::size_t block, std::string& text) {
+    for (std::size_t i = block * block_rows; i < std::min(points.size(), (block + 1) * block_rows);
+         ++i) {
+      text += i > 0 ? ",{" : "{";
+      add_member(text, "frequency", json_number(points[i].frequency));
+      add_member(text, "level", json_number(points[i].amplitude));
+      if (i < answer.rows.size()) {
+        add_member(text, "frequency_typed", json_bool(answer.rows[i].frequency_typed));
+        add_member(text, "level_typed", json_bool(answer.rows[i].level_typed));
+      }
+      if (i < answer.crossing.size()) {
+        add_member(text, "crossing", json_bool(answer.crossing[i]));
+      }
+      text += '}';
+    }
+  });
+  write(out, "]");
+}
+
+void write_segments_json(answer_writer& out, const profile_answer& answer,
+                         const profile_totals& totals, const answer_settings& settings) {
+  const profile& resolved = answer.resolved;
+  bool psd = resolved.kind == profile_kind::psd;
+  write(out, ",\"segments\":[");
+  write_blocks(
+      out, block_count(segment_count(resolved)), settings.jobs,
+      [&](std::size_t block, std::string& text) {
+        tolvamere::profile_summary summary = block_summary(resolved, block, settings.sigma);
+        for (std::size_t k = 0; k < summary.segments.size(); ++k) {
+          const tolvamere::segment_summary& segment = summary.segments[k];
+          text += block + k > 0 ? ",{" : "{";
+          add_member(text, "from", json_number(segment.from));
+          add_member(text, "to", json_number(segment.to));
+          // A step has no slope: null rather than an infinity.
+          add_member(text, "n", segment.step ? "null" : json_number(segment.slope));
+          add_member(text, "db_per_octave",
+                     segment.step ? "null" : json_number(segment.db_per_octave));
+          add_member(text, "step", json_bool(segment.step));
+          if (psd) {
+            add_member(text, "mean_square", json_number(segment.mean_square));
+            add_member(text, "share", json_number(100 * segment.mean_square / totals.mean_square));
+          }
+          text += '}';
+        }
+      });
+  write(out, "]");
+}
+
+void json_profiles(answer_writer& out, const std::vector<profile_answer>& answers,
+                   const answer_settings& settings) {
+  length_unit length = length_unit_of(settings.units);
+  for (const profile_answer& answer : answers) {
+    const profile& resolved = answer.resolved;
+    bool psd = resolved.kind == profile_kind::psd;
+    std::vector<std::pair<const char*, std::string>> units = {{"frequency", "Hz"},
+                                                              {"level", level_unit(resolved.kind)},
+                                                              {"from", "Hz"},
+                                                              {"to", "Hz"},
+                                                              {"db_per_octave", "dB/octave"}};
+    if (psd) {
+      units.insert(units.end(), {{"mean_square", "G^2"},
+                                 {"share", "%"},
+                                 {"grms", "G"},
+                                 {"velocity_rms", length.velocity},
+                                 {"displacement_rms", length.displacement},
+                                 {"displacement_peak_to_peak", length.displacement}});
+    }
+    if (answer.scaled_db) {
+      units.emplace_back("scaled_db", "dB");
+    }
+    std::string head = "{";
+    if (!answer.file.empty()) {
+      add_member(head, "file", json_string(answer.file));
+    }
+    add_member(head, "kind", json_string(kind_name(resolved.kind)));
+    add_member(head, "units", units_json(units));
+    if (answer.scaled_db) {
+      add_member(head, "scaled_db", json_number(*answer.scaled_db));
+    }
+    if (!answer.inputs.empty()) {
+      std::string inputs = "[";
+      for (const std::string& name : answer.inputs) {
+        if (inputs.size() > 1) {
+          inputs += ',';
+        }
+        inputs += json_string(name);
+      }
+      add_member(head, "inputs", inputs + ']');
+      add_member(head, "side", answer.minimum ? "\"minimum\"" : "\"maximum\"");
+    }
+    write(out, head);
+    profile_totals totals = totals_of(resolved, settings.sigma, settings.jobs);
+    write_breakpoints_json(out, answer, settings.jobs);
+    write_segments_json(out, answer, totals, settings);
+    std::string tail = "{";
+    if (psd) {
+      add_member(tail, "grms", json_number(totals.grms));
+      add_member(tail, "velocity_rms", json_number(totals.velocity_rms * length.per_metre));
+      add_member(tail, "displacement_rms", json_number(totals.displacement_rms * length.per_metre));
+      add_member(tail, "displacement_peak_to_peak",
+                 json_number(totals.displacement_peak_to_peak * length.per_metre));
+      add_member(tail, "sigma", json_number(settings.sigma));
+    }
+    if (!answer.governing.empty()) {
+      std::string governing = "[";
+      for (std::size_t input : answer.governing) {
+        if (governing.size() > 1) {
+          governing += ',';
+        }
+        governing += std::to_string(input);
+      }
+      add_member(tail, "governing", governing + ']');
+    }
+    add_member(tail, "warnings", warnings_json(answer.warnings));
+    // The tail's members follow the arrays: its opening brace becomes a comma.
+    tail[0] = ',';
+    write(out, tail + "}\n");
+  }
+}
+
+void json_levels(answer_writer& out, const levels_answer& answer, const answer_settings& settings) {
+  std::string head = "{";
+  add_member(head, "file", json_string(answer.file));
+  add_member(head, "kind", json_string(kind_name(answer.kind)));
+  add_member(head, "units",
+             units_json({{"frequency", "Hz"},
+                         {"level", level_unit(answer.kind)},
+                         {"before", level_unit(answer.kind)},
+                         {"after", level_unit(answer.kind)}}));
+  write(out, head + ",\"levels\":[");
+  write_blocks(out, block_count(answer.frequencies.size()), settings.jobs,
+               [&](std::size_t block, std::string& text) {
+                 std::size_t end = std::min(answer.frequencies.size(), (block + 1) * block_rows);
+                 for (std::size_t i = block * block_rows; i < end; ++i) {
+                   text += i > 0 ? ",{" : "{";
+                   add_member(text, "frequency", json_number(answer.frequencies[i]));
+                   add_member(text, "level",
+                              answer.levels[i] ? json_number(*answer.levels[i]) : "null");
+                   if (answer.steps[i]) {
+                     add_member(text, "before", json_number(answer.steps[i]->before));
+                     add_member(text, "after", json_number(answer.steps[i]->after));
+                   }
+                   text += '}';
+                 }
+               });
+  write(out, "],\"warnings\":" + warnings_json(answer.warnings) + "}\n");
+}
+
+void json_check(answer_writer& out, const check_answer& answer, const answer_settings&) {
+  std::string text = "{";
+  add_member(text, "reference", json_string(answer.reference));
+  add_member(text, "file", json_string(answer.file));
+  add_member(text, "kind", json_string(kind_name(answer.kind)));
+  add_member(text, "units",
+             units_json({{"above_db", "dB"}, {"below_db", "dB"}, {"from", "Hz"}, {"to", "Hz"}}));
+  add_member(text, "above_db", json_number(answer.above_db));
+  add_member(text, "below_db", json_number(answer.below_db));
+  add_member(text, "from", json_number(answer.check.from));
+  add_member(text, "to", json_number(answer.check.to));
+  std::string exits = "[";
+  for (const tolvamere::band_exit& exit : answer.check.exits) {
+    exits += exits.size() > 1 ? ",{" : "{";
+    add_member(exits, "from", json_number(exit.from));
+    add_member(exits, "to", json_number(exit.to));
+    add_member(exits, "side", json_string(side_name(exit.side)));
+    exits += '}';
+  }
+  add_member(text, "exits", exits + ']');
+  add_member(text, "warnings", warnings_json(answer.warnings));
+  write(out, text + "}\n");
+}
+
+void json_samples(answer_writer& out, const samples_answer& answer,
+                  const answer_settings& settings) {
+  std::string head = "{";
+  add_member(head, "file", json_string(answer.file));
+  add_member(head, "kind", json_string(kind_name(answer.kind)));
+  add_member(head, "units", units_json({{"frequency", "Hz"}, {"level", level_unit(answer.kind)}}));
+  write(out, head + ",\"samples\":[");
+  write_blocks(out, block_count(answer.samples.size()), settings.jobs,
+               [&](std::size_t block, std::string& text) {
+                 text += points_json_block(answer.samples, block);
+               });
+  write(out, "],\"warnings\":" + warnings_json(answer.warnings) + "}\n");
+}
+
+bool append_to_string(void* context, const char* data, std::size_t size) {
+  static_cast<std::string*>(context)->append(data, size);
+  return true;
+}
+
+}  // namespace
+
+// ---- Numbers, units, messages ---------------------------------------------
+
+std::string people_number(double value) { return tolvamere::four_digits(value); }
+
+std::string exact_number(double value) { return tolvamere::shortest_text(value); }
+
+length_unit length_unit_of(length_units units) {
+  if (units == length_units::imperial) {
+    return {"in/s", "in", 1 / metres_per_inch};
+  }
+  return {"mm/s", "mm", 1000};
+}
+
+const char* level_unit(profile_kind kind) { return kind == profile_kind::psd ? "G^2/Hz" : "G"; }
+
+std::string level_heading(profile_kind kind) {
+  return kind == profile_kind::psd ? "PSD (G^2/Hz)" : "SRS (G)";
+}
+
+std::string band_text(const profile& resolved) {
+  return people_number(resolved.breakpoints.front().frequency) + " to " +
+         people_number(resolved.breakpoints.back().frequency) + " Hz";
+}
+
+std::string gap_message(double from, double to, const std::string& inputs) {
+  return "no " + inputs + " has a level from " + people_number(from) + " to " + people_number(to) +
+         " Hz: the envelope has a gap";
+}
+
+std::string step_message(const std::string& name, bool ends, double at, double step_db) {
+  return "the band of " + name + (ends ? " ends" : " begins") + " at " + people_number(at) +
+         " Hz, " + people_number(step_db) +
+         " dB away from the others' levels: the envelope would need a vertical step there";
+}
+
+std::string no_overlap_message(const std::string& first, const std::string& second) {
+  return first + " and " + second + " have no frequencies in common";
+}
+
+std::string mixed_kinds_message(const std::string& inputs) {
+  return "the " + inputs + " mix PSD and SRS levels";
+}
+
+std::string scale_db_message(double db) {
+  return "scaled by " + people_number(db) + " dB, a level would leave the range of numbers";
+}
+
+std::string scale_grms_message(double grms) {
+  return "cannot be scaled to " + people_number(grms) +
+         " G rms: its own G rms or a scaled level would leave the range of numbers";
+}
+
+std::string srs_grms_message() { return "an SRS has no G rms to scale to"; }
+
+// ---- Where an answer goes ---------------------------------------------------
+
+void write(answer_writer& out, std::string_view text) {
+  if (out.failed) {
+    return;
+  }
+  // A block of rows goes to the sink as it is, without a copy.
+  if (text.size() >= writer_block) {
+    finish(out);
+    out.failed = !out.sink.write(out.sink.context, text.data(), text.size());
+    return;
+  }
+  out.buffer += text;
+  if (out.buffer.size() >= writer_block) {
+    finish(out);
+  }
+}
+
+bool finish(answer_writer& out) {
+  if (!out.failed && !out.buffer.empty()) {
+    out.failed = !out.sink.write(out.sink.context, out.buffer.data(), out.buffer.size());
+  }
+  out.buffer.clear();
+  return !out.failed;
+}
+
+answer_sink string_sink(std::string& text) { return {append_to_string, &text}; }
+
+void run_in_turn(std::size_t count, const std::function<void(std::size_t)>& job) {
+  for (std::size_t i = 0; i < count; ++i) {
+    job(i);
+  }
+}
+
+// ---- A profile's totals -----------------------------------------------------
+
+profile_totals totals_of(const profile& resolved, double sigma, job_runner jobs) {
+  std::size_t blocks = block_count(segment_count(resolved));
+  auto totals_from = [](const tolvamere::profile_summary& summary) {
+    return profile_totals{summary.grms * summary.grms, summary.grms, summary.velocity_rms,
+                          summary.displacement_rms, summary.displacement_peak_to_peak};
+  };
+  if (blocks <= 1) {
+    return totals_from(tolvamere::summarize(resolved, sigma));
+  }
+  // Now several blocks. Each block's squares are its integrals (times a
+  // constant for velocity and displacement): their sum is the profile's.
+  std::vector<profile_totals> parts(blocks);
+  jobs(blocks, [&](std::size_t block) {
+    parts[block] = totals_from(block_summary(resolved, block, sigma));
+  });
+  double mean_square = 0;
+  double velocity = 0;
+  double displacement = 0;
+  for (const profile_totals& part : parts) {
+    mean_square += part.mean_square;
+    velocity += part.velocity_rms * part.velocity_rms;
+    displacement += part.displacement_rms * part.displacement_rms;
+  }
+  profile_totals totals{NAN, NAN, NAN, NAN, NAN};
+  // As summarize: nothing when the mean square spills, and velocity and
+  // displacement only where their own integrals stay finite.
+  if (!(mean_square < HUGE_VAL)) {
+    return totals;
+  }
+  totals.mean_square = mean_square;
+  totals.grms = std::sqrt(mean_square);
+  if (velocity < HUGE_VAL) {
+    totals.velocity_rms = std::sqrt(velocity);
+  }
+  if (displacement < HUGE_VAL) {
+    totals.displacement_rms = std::sqrt(displacement);
+    totals.displacement_peak_to_peak = 2 * sigma * totals.displacement_rms;
+  }
+  return totals;
+}
+
+// ---- The answers ------------------------------------------------------------
+
+const answer_printer& printer_of(output_format format) {
+  static const answer_printer text{text_profiles, text_levels, text_check, text_samples};
+  static const answer_printer csv{csv_profiles, csv_levels, csv_check, csv_samples};
+  static const answer_printer json{json_profiles, json_levels, json_check, json_samples};
+  switch (format) {
+    case output_format::csv:
+      return csv;
+    case output_format::json:
+      return json;
+    case output_format::text:
+      break;
+  }
+  return text;
+}
+
+// ---- Tables for people ------------------------------------------------------
+
+std::string render(const text_table& table) {
+  std::vector<std::size_t> widths;
+  widen(widths, table.header);
+  for (const auto& row : table.rows) {
+    widen(widths, row);
+  }
+  std::string text;
+  if (!table.header.empty()) {
+    append_row(text, table.header, widths, table.alignment);
+  }
+  for (const auto& row : table.rows) {
+    append_row(text, row, widths, table.alignment);
+  }
+  return text;
+}
+
+// ---- JSON pieces ------------------------------------------------------------
+
+std::string json_string(std::string_view text) {
+  std::string quoted = "\"";
+  for (std::size_t i = 0; i < text.size();) {
+    auto byte = static_cast<unsigned char>(text[i]);
+    std::size_t length = utf8_length(text, i);
+    if (length == 0) {
+      quoted += "\xef\xbf\xbd";  // U+FFFD, the replacement character
+      ++i;
+      continue;
+    }
+    if (byte == '"' || byte == '\\') {
+      quoted += '\\';
+      quoted += static_cast<char>(byte);
+    } else if (byte == '\n') {
+      quoted += "\\n";
+    } else if (byte == '\t') {
+      quoted += "\\t";
+    } else if (byte < 0x20) {
+      add_escape(quoted, byte);
+    } else {
+      quoted.append(text.substr(i, length));
+    }
+    i += length;
+  }
+  return quoted + '"';
+}
+
+std::string json_number(double value) {
+  return std::isfinite(value) ? exact_number(value) : "null";
+}

@@ -1,0 +1,225 @@
+// The answers of tolvamere-profile and of the page's workbench: one place for
+// the texts of numbers, the units, the messages, and the printers that write
+// a profile's results as text for people, as CSV or as JSON for programs.
+// Printers write into a sink a piece at a time, so that an answer of a
+// million rows never sits whole in memory. Nothing here reads a file or
+// touches the process; the work of a long answer can be spread over threads
+// by the caller's job runner.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tolvamere/profile.h"
+
+// ---- Numbers, units, messages ---------------------------------------------
+
+// Takes a double; returns the text people read: four significant digits, as
+// the profile library writes them.
+std::string people_number(double value);
+
+// Takes a double; returns the shortest text that reads back as the same
+// double, as the profile library writes it.
+std::string exact_number(double value);
+
+// The lengths of velocity and displacement: mm/s and mm, or in/s and in, in
+// the text and in the JSON alike.
+enum class length_units { metric, imperial };
+
+// A unit of length as the answers write it: its names and how many of it
+// make a metre.
+struct length_unit {
+  const char* velocity = "mm/s";
+  const char* displacement = "mm";
+  double per_metre = 1000;
+};
+
+// Takes the units chosen; returns their names and size.
+length_unit length_unit_of(length_units units);
+
+// Takes a kind; returns the unit of its levels: "G^2/Hz" or "G".
+const char* level_unit(tolvamere::profile_kind kind);
+
+// Takes a kind; returns the heading of its level column: "PSD (G^2/Hz)" or
+// "SRS (G)".
+std::string level_heading(tolvamere::profile_kind kind);
+
+// Takes a resolved profile; returns its band as "20 to 2000 Hz".
+std::string band_text(const tolvamere::profile& resolved);
+
+// The messages both the tool and the page give, without the prefix each puts
+// before them ("tolvamere-profile: ", "No envelope: "). `inputs` names what
+// was enveloped ("FILE", "chosen profile"); a name is a file's or a slot's.
+std::string gap_message(double from, double to, const std::string& inputs);
+std::string step_message(const std::string& name, bool ends, double at, double step_db);
+std::string no_overlap_message(const std::string& first, const std::string& second);
+std::string mixed_kinds_message(const std::string& inputs);
+std::string scale_db_message(double db);
+std::string scale_grms_message(double grms);
+std::string srs_grms_message();
+
+// ---- Where an answer goes ---------------------------------------------------
+
+// A destination for an answer's bytes: `write` takes each piece in order
+// and returns false once it cannot take more (the writer then drops the rest).
+struct answer_sink {
+  bool (*write)(void* context, const char* data, std::size_t size) = nullptr;
+  void* context = nullptr;
+};
+
+// Collects small pieces into blocks for its sink. Call finish() at the end.
+struct answer_writer {
+  answer_sink sink;
+  std::string buffer;
+  bool failed = false;
+};
+
+void write(answer_writer& out, std::string_view text);
+
+// Hands what is buffered to the sink; returns false when the sink failed.
+bool finish(answer_writer& out);
+
+// A sink that appends to a string (the page's answers, the tests).
+answer_sink string_sink(std::string& text);
+
+// Runs job(0) .. job(count - 1), perhaps at once on several threads, and
+// returns when all are done. Each job writes only what its index names.
+using job_runner = void (*)(std::size_t count, const std::function<void(std::size_t)>& job);
+
+// The job runner without threads: one job after another.
+void run_in_turn(std::size_t count, const std::function<void(std::size_t)>& job);
+
+// ---- A profile's totals -----------------------------------------------------
+
+// What summarize gives for the whole profile, without each segment's
+// record held at once (a million segments would take 50 MB): G rms,
+// velocity and displacement rms in m/s and m, NaN where summarize gives NaN.
+struct profile_totals {
+  double mean_square = 0;
+  double grms = 0;
+  double velocity_rms = 0;
+  double displacement_rms = 0;
+  double displacement_peak_to_peak = 0;
+};
+
+// Takes a resolved profile, the sigma multiple and a job runner; returns its
+// totals, summed block by block.
+profile_totals totals_of(const tolvamere::profile& resolved, double sigma, job_runner jobs);
+
+// ---- The answers ------------------------------------------------------------
+
+enum class output_format { text, csv, json };
+
+struct answer_settings {
+  output_format format = output_format::text;
+  length_units units = length_units::metric;
+  // The multiple of the displacement rms taken as its peak.
+  double sigma = 3;
+  job_runner jobs = run_in_turn;
+};
+
+// A warning of the table reader, with the file it is about.
+struct file_warning {
+  std::string file;
+  tolvamere::table_message message;
+};
+
+// A profile as show, scale and envelope answer it.
+struct profile_answer {
+  tolvamere::profile resolved;
+  // The file it was read from; empty for an envelope.
+  std::string file;
+  // One row a breakpoint when the profile is a table as read (which values
+  // were typed), else empty.
+  std::vector<tolvamere::table_row> rows;
+  // For an envelope: the files enveloped, which side, the one that governs
+  // each segment, and which breakpoints are crossings of two of them.
+  std::vector<std::string> inputs;
+  bool minimum = false;
+  std::vector<std::size_t> governing;
+  std::vector<bool> crossing;
+  // For a scaled profile: by how many decibels, whichever way it was asked.
+  std::optional<double> scaled_db;
+  std::vector<file_warning> warnings;
+};
+
+// The levels of one profile at frequencies.
+struct levels_answer {
+  std::string file;
+  tolvamere::profile_kind kind = tolvamere::profile_kind::psd;
+  // Its band, for the text's note on frequencies outside it.
+  std::string band;
+  std::vector<double> frequencies;
+  // The level at each, or none outside the band; both sides where the
+  // profile steps.
+  std::vector<std::optional<double>> levels;
+  std::vector<std::optional<tolvamere::step_levels>> steps;
+  std::vector<file_warning> warnings;
+};
+
+// Where a profile leaves a band around a reference.
+struct check_answer {
+  std::string reference;
+  std::string file;
+  tolvamere::profile_kind kind = tolvamere::profile_kind::psd;
+  double above_db = 0;
+  double below_db = 0;
+  tolvamere::band_check check;
+  std::vector<file_warning> warnings;
+};
+
+// A profile's levels at evenly spaced frequencies.
+struct samples_answer {
+  std::string file;
+  tolvamere::profile_kind kind = tolvamere::profile_kind::psd;
+  std::vector<tolvamere::spectrum_point> samples;
+  std::vector<file_warning> warnings;
+};
+
+// One printer per format: each command hands its answer to the printer the
+// command line chose, and never looks at the format itself. Text is for
+// people (aligned tables, four digits); CSV is a file the tool reads back,
+// every digit kept; JSON is one object a line, each with a "units" object
+// naming the unit of every quantity in it.
+struct answer_printer {
+  void (*profiles)(answer_writer& out, const std::vector<profile_answer>& answers,
+                   const answer_settings& settings);
+  void (*levels)(answer_writer& out, const levels_answer& answer, const answer_settings& settings);
+  void (*check)(answer_writer& out, const check_answer& answer, const answer_settings& settings);
+  void (*samples)(answer_writer& out, const samples_answer& answer,
+                  const answer_settings& settings);
+};
+
+// Takes a format; returns its printer.
+const answer_printer& printer_of(output_format format);
+
+// ---- Tables for people ------------------------------------------------------
+
+// Columns of text under a header row; every row as long as the header.
+struct text_table {
+  std::vector<std::string> header;
+  std::vector<std::vector<std::string>> rows;
+  // One letter a column, 'l' for the left or 'r' for the right; columns
+  // past its end are aligned to the right.
+  std::string alignment;
+};
+
+// Takes a table; returns its lines, columns two spaces apart and aligned as
+// it says, with no trailing blanks. A table without a header row gives just
+// its rows.
+std::string render(const text_table& table);
+
+// ---- JSON pieces ------------------------------------------------------------
+
+// Takes text; returns it as a JSON string, quotes included, with bytes that
+// are not UTF-8 replaced by U+FFFD (file names and quoted table text may
+// hold any bytes).
+std::string json_string(std::string_view text);
+
+// Takes a double; returns it as a JSON number in its shortest exact text, or
+// null when it is not finite (JSON has no NaN or infinity).
+std::string json_number(double value);
