@@ -25,7 +25,7 @@ constexpr double two_pi = 6.283185307179586476925286766559;
 constexpr std::size_t block_rows = 4096;
 // Blocks made at once before they are written: enough to keep every thread
 // busy, few enough that memory stays a few megabytes.
-constexpr std::size_t blocks_at_once = 16;
+constexpr std::size_t blocks_at_once = 30;
 // The writer hands its buffer on from this size.
 constexpr std::size_t writer_block = std::size_t{1} << 16;
 
@@ -199,7 +199,7 @@ std::string json_bool(bool value) { return value ? "true" : "false"; }
 const char* kind_name(profile_kind kind) { return kind == profile_kind::psd ? "psd" : "srs"; }
 
 // "key":value, after a comma unless it opens its object.
-void add_member(std::string& text, const char* key, const std::string& value) {
+void add_member(std::string& text, std::string_view key, std::string_view value) {
   if (text.back() != '{') {
     text += ',';
   }
