@@ -403,7 +403,7 @@ int run_command_line(int argc, char** argv) {
 
 }  // namespace
 
-// CLI11 and nlohmann/json report their own failures by exceptions, as does
+// CLI11 reports its own failures by exceptions, as does
 // the standard library when memory runs out (a huge input file): each ends
 // the run with a message and status 1 rather than an abort.
 int main(int argc, char** argv) {
