@@ -289,9 +289,13 @@ std::string_view decimal_comma_in(std::string_view line, const line_fields& fiel
   return {};
 }
 
-// A field that holds a comma between digits and no other separator: a
+// A field that holds one comma, between digits, and no other separator: a
 // decimal comma, or a thousands separator.
 bool comma_between_digits(std::string_view field) {
+  std::size_t first = field.find(',');
+  if (first == std::string_view::npos || field.find(',', first + 1) != std::string_view::npos) {
+    return false;
+  }
   for (std::size_t i = 1; i + 1 < field.size(); ++i) {
     if (field[i] == ',' && is_digit(field[i - 1]) && is_digit(field[i + 1])) {
       return true;
