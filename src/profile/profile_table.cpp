@@ -4,8 +4,10 @@
 // its own (blank, header or row, its fields and their numbers), then the rows
 // together (open values worked out, order checked, slopes compared). The
 // tool, the page's pasted blocks and its typed cells all pass through both.
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -16,12 +18,13 @@
 namespace tolvamere {
 namespace {
 
-// One row; NaN marks a field that is empty and not yet worked out.
+// One row; NaN marks a field that is empty and not yet worked out. 32
+// bytes: a table of ten million rows is held whole while it resolves.
 struct typed_row {
-  std::size_t line;
   double frequency;
   double level;
   double db_per_octave;
+  std::uint32_t line;
   bool frequency_typed;
   bool level_typed;
 };
@@ -105,70 +108,56 @@ std::string quoted(std::string_view field) {
   return text + "\"";
 }
 
-// Whether the text is a decimal number as people write them: a sign, digits
-// with at most one point, an exponent. strtod would also take "inf", "nan"
-// and hexadecimal, which no table means.
-bool decimal_syntax(std::string_view text) {
-  std::size_t i = 0;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-    ++i;
-  }
-  std::size_t digits = 0;
-  while (i < text.size() && is_digit(text[i])) {
-    ++i;
-    ++digits;
-  }
-  if (i < text.size() && text[i] == '.') {
-    ++i;
-    while (i < text.size() && is_digit(text[i])) {
-      ++i;
-      ++digits;
-    }
-  }
-  if (digits == 0) {
-    return false;
-  }
-  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
-    ++i;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-      ++i;
-    }
-    std::size_t exponent_digits = 0;
-    while (i < text.size() && is_digit(text[i])) {
-      ++i;
-      ++exponent_digits;
-    }
-    if (exponent_digits == 0) {
-      return false;
-    }
-  }
-  return i == text.size();
-}
-
-// The value of a field that decimal_syntax accepted, rounded to nearest as
-// strtod rounds; from_chars takes no '+' and never looks at a locale. A
-// value beyond the doubles is an infinity, one below them 0.
-double decimal_value(std::string_view text) {
+// Reads the text as a decimal number as people write them, a sign, digits
+// with at most one point, an exponent, into `value`, rounded to nearest as
+// strtod rounds (from_chars never looks at a locale); false for any other
+// text. strtod would also take "inf", "nan" and hexadecimal, which no table
+// means. A value beyond the doubles is an infinity, one below them 0.
+bool decimal_number(std::string_view text, double& value) {
   bool negative = false;
-  if (text.front() == '+' || text.front() == '-') {
+  if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
     negative = text.front() == '-';
     text.remove_prefix(1);
   }
-  double value = 0;
+  // from_chars takes no sign of its own here, and reads "inf" and "nan".
+  if (text.empty() || !(is_digit(text.front()) || text.front() == '.')) {
+    return false;
+  }
+  const char* end = text.data() + text.size();
   std::from_chars_result result =
-      std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
+      std::from_chars(text.data(), end, value, std::chars_format::general);
+  if (result.ptr != end) {
+    return false;
+  }
   if (result.ec == std::errc::result_out_of_range) {
     // Tell a value too large from one too small by its size in decimal
     // digits: from_chars leaves `value` as it was.
     std::size_t e = text.find_first_of("eE");
-    long exponent = e == std::string_view::npos ? 0 : std::strtol(text.data() + e + 1, nullptr, 10);
+    long exponent = 0;
+    if (e != std::string_view::npos) {
+      std::string_view digits = text.substr(e + 1);
+      bool below = !digits.empty() && digits.front() == '-';
+      if (!digits.empty() && (digits.front() == '+' || digits.front() == '-')) {
+        digits.remove_prefix(1);
+      }
+      std::from_chars(digits.data(), digits.data() + digits.size(), exponent);
+      exponent = below ? -exponent : exponent;
+    }
     std::size_t lead = text.find_first_not_of("0.");
     std::size_t point = text.find('.');
     long integer_digits =
         static_cast<long>(std::min(point, std::min(e, text.size()))) - static_cast<long>(lead);
     value = exponent + integer_digits > 0 ? HUGE_VAL : 0;
+  } else if (result.ec != std::errc()) {
+    return false;
   }
-  return negative ? -value : value;
+  value = negative ? -value : value;
+  return true;
+}
+
+bool decimal_syntax(std::string_view text) {
+  double value = 0;
+  return decimal_number(text, value);
 }
 
 // A slope's unit written after its number: "dB/oct", "dB/octave", "dB", in
@@ -300,9 +289,13 @@ std::string_view decimal_comma_in(std::string_view line, const line_fields& fiel
   return {};
 }
 
-// A field that holds a comma between digits and no other separator: a
+// A field that holds one comma, between digits, and no other separator: a
 // decimal comma, or a thousands separator.
 bool comma_between_digits(std::string_view field) {
+  std::size_t first = field.find(',');
+  if (first == std::string_view::npos || field.find(',', first + 1) != std::string_view::npos) {
+    return false;
+  }
   for (std::size_t i = 1; i + 1 < field.size(); ++i) {
     if (field[i] == ',' && is_digit(field[i - 1]) && is_digit(field[i + 1])) {
       return true;
@@ -351,7 +344,7 @@ bool read_field(std::string_view field, std::size_t column, std::string_view lin
     pointed = with_point(number);
     number = pointed;
   }
-  if (!decimal_syntax(number)) {
+  if (!decimal_number(number, value)) {
     std::string_view comma = fields.decimal_commas ? "" : decimal_comma_in(line, fields);
     if (comma.empty() && !fields.decimal_commas && comma_between_digits(field)) {
       comma = field;
@@ -363,7 +356,6 @@ bool read_field(std::string_view field, std::size_t column, std::string_view lin
     }
     return false;
   }
-  value = decimal_value(number);
   if (!std::isfinite(value)) {
     message = std::string(field_names[column]) + " is out of range: " + quoted(field);
     return false;
@@ -491,8 +483,8 @@ bool prepare_line(line_stage& stage, std::string_view& line) {
   // In a line split at tabs a leading tab is an empty first cell (",0.16,+6"
   // as a spreadsheet writes it), not indentation: only spaces go from its
   // start.
-  if (line.find('\t') != std::string_view::npos &&
-      line.find_first_of(",;") == std::string_view::npos) {
+  if (line.find('\t') != std::string_view::npos && line.find(',') == std::string_view::npos &&
+      line.find(';') == std::string_view::npos) {
     while (!line.empty() && is_blank(line.back())) {
       line.remove_suffix(1);
     }
@@ -507,8 +499,13 @@ bool prepare_line(line_stage& stage, std::string_view& line) {
 
 // Whether a frequency field reads as exactly 0.
 bool zero_frequency(std::string_view field, bool decimal_commas) {
-  std::string text = decimal_commas ? with_point(field) : std::string(field);
-  return decimal_syntax(text) && decimal_value(text) == 0 &&
+  double value = 1;
+  if (!decimal_commas) {
+    return decimal_number(field, value) && value == 0 &&
+           field.find_first_of("123456789") == std::string_view::npos;
+  }
+  std::string text = with_point(field);
+  return decimal_number(text, value) && value == 0 &&
          text.find_first_of("123456789") == std::string::npos;
 }
 
@@ -523,8 +520,10 @@ bool read_fields(line_stage& stage, std::string_view line, const line_fields& fi
   bool any_number = false;
   for (std::size_t column = 0; column < fields.count && column < 4; ++column) {
     all_empty = all_empty && fields.field[column].empty();
-    any_number = any_number || reads_as_number(fields.field[column], column < 3 ? column : 0,
-                                               fields.decimal_commas);
+    // Only a line that may be the header needs to know.
+    any_number = any_number || (stage.header_allowed &&
+                                reads_as_number(fields.field[column], column < 3 ? column : 0,
+                                                fields.decimal_commas));
   }
   // A blank line, or a spreadsheet's empty row ",,": nothing typed.
   if (all_empty) {
@@ -551,7 +550,7 @@ bool read_fields(line_stage& stage, std::string_view line, const line_fields& fi
   if (fields.count > 3) {
     return stop(stage, "more than three fields: frequency, level and slope expected");
   }
-  typed_row row{stage.line_number, NAN, NAN, NAN, false, false};
+  typed_row row{NAN, NAN, NAN, static_cast<std::uint32_t>(stage.line_number), false, false};
   if (!stage.seen_positive_row && zero_frequency(fields.field[0], fields.decimal_commas)) {
     row.frequency = 0;
     stage.seen_row = true;
@@ -599,14 +598,35 @@ struct resolve_error {
   std::string text;
 };
 
+// The rows being read, held in the reading's own two arrays: each row's
+// breakpoint (NaN where open) and what was typed of it. A million rows are
+// written once, where they stay.
+struct held_rows {
+  std::vector<spectrum_point> points;
+  std::vector<table_row> rows;
+  std::size_t size() const { return points.size(); }
+};
+
+// One held row's values, by reference.
+struct row_view {
+  double& frequency;
+  double& level;
+  const double& db_per_octave;
+  std::size_t line;
+};
+
+row_view view(held_rows& held, std::size_t i) {
+  return {held.points[i].frequency, held.points[i].amplitude, held.rows[i].typed_db_per_octave,
+          held.rows[i].line};
+}
+
 // Fills in what the slope on row i (tying rows i - 1 and i) determines of
 // the two rows, and for a corner open in both frequency and level, of row i
 // from the next row too: ln a_i - ln a_(i-1) = n (ln f_i - ln f_(i-1)), with
 // n = s / (dB per unit slope). Sets progress when it found a value.
-resolve_error resolve_segment(std::vector<typed_row>& rows, std::size_t i, double unit_db,
-                              bool& progress) {
-  typed_row& p = rows[i - 1];
-  typed_row& q = rows[i];
+resolve_error resolve_segment(held_rows& rows, std::size_t i, double unit_db, bool& progress) {
+  row_view p = view(rows, i - 1);
+  row_view q = view(rows, i);
   if (!known(q.db_per_octave)) {
     return {};
   }
@@ -645,7 +665,7 @@ resolve_error resolve_segment(std::vector<typed_row>& rows, std::size_t i, doubl
   } else if (p_known && i + 1 < rows.size()) {
     // Frequency and level both open: the corner where the slope from the
     // previous breakpoint meets the slope into the next one.
-    const typed_row& r = rows[i + 1];
+    row_view r = view(rows, i + 1);
     if (!known(r.frequency) || !known(r.level) || !known(r.db_per_octave)) {
       return {};
     }
@@ -672,11 +692,10 @@ resolve_error resolve_segment(std::vector<typed_row>& rows, std::size_t i, doubl
   // A slope steep enough takes a worked-out value beyond the doubles; it
   // must stop here, not flow on as an infinity or a NaN that leaves the row
   // open.
-  for (const typed_row* row : {&p, &q}) {
-    for (double value : {row->frequency, row->level}) {
+  for (std::size_t k : {i - 1, i}) {
+    for (double value : {rows.points[k].frequency, rows.points[k].amplitude}) {
       if (known(value) && !(value > 0 && std::isnormal(value) && value < HUGE_VAL)) {
-        return {true, row == &p ? i - 1 : i,
-                "the slopes take this breakpoint beyond the range of numbers"};
+        return {true, k, "the slopes take this breakpoint beyond the range of numbers"};
       }
     }
   }
@@ -687,7 +706,7 @@ resolve_error resolve_segment(std::vector<typed_row>& rows, std::size_t i, doubl
 // Fills in the open fields of all rows until nothing more can be found. A
 // sweep up the table carries values forward, one down carries them back, so
 // a chain of open rows of any length takes one pair of sweeps.
-resolve_error resolve(std::vector<typed_row>& rows, double unit_db) {
+resolve_error resolve(held_rows& rows, double unit_db) {
   for (bool progress = true; progress;) {
     progress = false;
     for (std::size_t i = 1; i < rows.size(); ++i) {
@@ -709,9 +728,9 @@ resolve_error resolve(std::vector<typed_row>& rows, double unit_db) {
 // Where a row's frequency stands against the rows before it: rising, or the
 // second row of a vertical step, which needs rows on both sides; anything
 // else is an error.
-std::string order_error(const std::vector<typed_row>& rows, std::size_t i) {
-  const typed_row& row = rows[i];
-  const typed_row& previous = rows[i - 1];
+std::string order_error(const std::vector<spectrum_point>& rows, std::size_t i) {
+  const spectrum_point& row = rows[i];
+  const spectrum_point& previous = rows[i - 1];
   if (previous.frequency < row.frequency) {
     return {};
   }
@@ -736,17 +755,16 @@ std::string order_error(const std::vector<typed_row>& rows, std::size_t i) {
 
 // The slope warnings of the resolved rows: a stated slope that misses the
 // levels it joins by more than 0.1 dB is named; the levels are kept.
-void add_slope_warnings(const std::vector<typed_row>& rows, profile_kind kind,
-                        std::vector<table_message>& warnings) {
+void add_slope_warnings(held_rows& rows, profile_kind kind, std::vector<table_message>& warnings) {
   double unit_db = decibels_per_unit_slope(kind);
   double per_decade = kind == profile_kind::psd ? 10 : 20;
-  if (known(rows.front().db_per_octave)) {
+  if (known(rows.rows.front().typed_db_per_octave)) {
     warnings.push_back(
-        {rows.front().line, "no segment ends at the first breakpoint: its slope is ignored"});
+        {rows.rows.front().line, "no segment ends at the first breakpoint: its slope is ignored"});
   }
   for (std::size_t i = 1; i < rows.size(); ++i) {
-    const typed_row& p = rows[i - 1];
-    const typed_row& q = rows[i];
+    row_view p = view(rows, i - 1);
+    row_view q = view(rows, i);
     if (!known(q.db_per_octave)) {
       continue;
     }
@@ -781,47 +799,46 @@ void add_slope_warnings(const std::vector<typed_row>& rows, profile_kind kind,
 
 // Takes the rows the line stage kept (rows at 0 Hz already left out) and
 // the kind; resolves them into the reading.
-table_reading resolved_reading(std::vector<typed_row> rows, profile_kind kind,
-                               std::size_t last_line, std::vector<table_message> warnings) {
+table_reading resolved_reading(held_rows rows, profile_kind kind, std::size_t last_line,
+                               std::vector<table_message> warnings) {
   if (rows.size() < 2) {
-    return failed(rows.empty() ? last_line : rows.front().line,
+    return failed(rows.size() == 0 ? last_line : rows.rows.front().line,
                   "fewer than two breakpoints: a profile needs at least two");
   }
   resolve_error problem = resolve(rows, decibels_per_unit_slope(kind));
   if (problem.failed) {
-    return failed(rows[problem.row].line, problem.text);
+    return failed(rows.rows[problem.row].line, problem.text);
   }
-  table_reading reading;
-  reading.resolved.breakpoints.reserve(rows.size());
-  reading.rows.reserve(rows.size());
   for (std::size_t i = 0; i < rows.size(); ++i) {
-    const typed_row& row = rows[i];
+    const spectrum_point& row = rows.points[i];
+    std::size_t line = rows.rows[i].line;
     if (!known(row.frequency)) {
-      return failed(row.line,
+      return failed(line,
                     "the frequency of this row is not determined: give it, or a level "
                     "and a slope from a neighbouring breakpoint");
     }
-    if (!known(row.level)) {
-      return failed(row.line, "the level at " + four_digits(row.frequency) +
-                                  " Hz is not determined: give it, or a slope to or from a "
-                                  "neighbouring breakpoint");
+    if (!known(row.amplitude)) {
+      return failed(line, "the level at " + four_digits(row.frequency) +
+                              " Hz is not determined: give it, or a slope to or from a "
+                              "neighbouring breakpoint");
     }
     if (!(row.frequency > 0 && std::isnormal(row.frequency) && row.frequency < HUGE_VAL &&
-          row.level > 0 && std::isnormal(row.level) && row.level < HUGE_VAL)) {
-      return failed(row.line, "the slopes take this breakpoint off the range of numbers");
+          row.amplitude > 0 && std::isnormal(row.amplitude) && row.amplitude < HUGE_VAL)) {
+      return failed(line, "the slopes take this breakpoint off the range of numbers");
     }
     if (i > 0) {
-      std::string wrong = order_error(rows, i);
+      std::string wrong = order_error(rows.points, i);
       if (!wrong.empty()) {
-        return failed(row.line, wrong);
+        return failed(line, wrong);
       }
     }
-    reading.resolved.breakpoints.push_back({row.frequency, row.level});
-    reading.rows.push_back({row.line, row.frequency_typed, row.level_typed, row.db_per_octave});
   }
   // Now the breakpoints rise in frequency, steps aside.
+  table_reading reading;
   reading.warnings = std::move(warnings);
   add_slope_warnings(rows, kind, reading.warnings);
+  reading.resolved.breakpoints = std::move(rows.points);
+  reading.rows = std::move(rows.rows);
   reading.ok = true;
   reading.resolved.kind = kind;
   return reading;
@@ -847,7 +864,7 @@ std::vector<table_message> zero_warning(const zero_rows& zeros) {
 // Everything reading a table carries from line to line.
 struct table_reader {
   line_stage stage;
-  std::vector<typed_row> rows;
+  held_rows rows;
   zero_rows zeros;
 };
 
@@ -859,7 +876,8 @@ void keep_row(table_reader& reader, const typed_row& row) {
     }
     return;
   }
-  reader.rows.push_back(row);
+  reader.rows.points.push_back({row.frequency, row.level});
+  reader.rows.rows.push_back({row.line, row.frequency_typed, row.level_typed, row.db_per_octave});
 }
 
 bool feed_line(table_reader& reader, std::string_view line) {
@@ -882,6 +900,21 @@ table_reading finish(table_reader& reader) {
 table_reading read_profile_table(std::string_view text, const table_options& options) {
   table_reader reader;
   reader.stage.options = options;
+  // Room for a row a line, the lines counted at memchr's speed: growing a
+  // vector of a million rows would touch its memory twice over. A row takes
+  // four bytes at least ("1,1\n"), which bounds the room a text of blank
+  // lines asks for.
+  std::size_t lines = 1;
+  const char* text_end = text.data() + text.size();
+  for (const char* p = text.data(); p < text_end; ++p) {
+    p = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(text_end - p)));
+    if (p == nullptr) {
+      break;
+    }
+    ++lines;
+  }
+  reader.rows.points.reserve(std::min(lines, text.size() / 4 + 1));
+  reader.rows.rows.reserve(reader.rows.points.capacity());
   while (!text.empty()) {
     std::size_t end = text.find('\n');
     std::string_view line = text.substr(0, end);
