@@ -39,8 +39,14 @@ void write_blocks(answer_writer& out, std::size_t blocks, job_runner jobs,
   for (std::size_t first = 0; first < blocks; first += blocks_at_once) {
     std::size_t count = std::min(blocks_at_once, blocks - first);
     jobs(count, [&](std::size_t i) {
-      texts[i].clear();
-      make(first + i, texts[i]);
+      // Made in a string of the job's own: strings side by side in `texts`
+      // share cache lines, and threads that grew them at once would stall
+      // each other.
+      std::string text;
+      text.swap(texts[i]);
+      text.clear();
+      make(first + i, text);
+      texts[i].swap(text);
     });
     for (std::size_t i = 0; i < count; ++i) {
       write(out, texts[i]);
@@ -98,11 +104,13 @@ void write_table(answer_writer& out, const table_columns& columns, std::size_t r
   auto block_end = [rows](std::size_t block) { return std::min(rows, (block + 1) * block_rows); };
   jobs(blocks, [&](std::size_t block) {
     std::vector<std::string> cells;
+    std::vector<std::size_t> widest;
     for (std::size_t row = block * block_rows; row < block_end(block); ++row) {
       cells.clear();
       cells_of(row, cells);
-      widen(block_widths[block], cells);
+      widen(widest, cells);
     }
+    block_widths[block] = std::move(widest);
   });
   std::vector<std::size_t> widths;
   widen(widths, columns.header);
