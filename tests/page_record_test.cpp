@@ -12,12 +12,15 @@
 #include <nlohmann/json.hpp>
 
 #include "dialogue.h"
+#include "tolvamere/profile.h"
 
 namespace {
 
 using nlohmann::json;
+using tolvamere::four_digits;
+using tolvamere::shortest_text;
 
-TEST(four_digits, plain_from_a_thousandth_to_below_a_million_by_the_rounded_value) {
+TEST(four_digits, plain_from_a_ten_thousandth_to_below_a_million_by_the_rounded_value) {
   struct row {
     double value;
     const char* text;
@@ -31,12 +34,15 @@ TEST(four_digits, plain_from_a_thousandth_to_below_a_million_by_the_rounded_valu
       // Rounded to four digits these reach the next decade, and its notation.
       {999999.6, "1e+06"},
       {0.00099996, "0.001"},
-      {0.00099949, "9.995e-04"},
+      {0.00099949, "0.0009995"},
+      {0.0005, "0.0005"},
+      {0.000099996, "0.0001"},
+      {0.000099949, "9.995e-05"},
       {1.0625, "1.062"},
       {-0.5, "-0.5"},
       {1234567, "1.235e+06"},
       {0, "0"},
-      {-0.0, "-0"},
+      {-0.0, "0"},
       {DBL_MAX, "1.798e+308"},
       {5e-324, "4.941e-324"},
       {INFINITY, "inf"},
@@ -142,7 +148,7 @@ TEST(page_record, every_status_of_the_joined_profile) {
        {"20 0.01", "80 0.04", "350 0.04"},
        "3.507",
        "1",
-       "5e-04"},
+       "0.0005"},
       {"an SRS has no G rms",
        outcome_record(1, {10, 1, 100, 100, 20, 25, 200, 25}),
        "joined",

@@ -21,6 +21,8 @@
 
 namespace {
 
+using tolvamere::four_digits;
+
 using nlohmann::json;
 using tolvamere::profile_kind;
 

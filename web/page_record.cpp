@@ -18,68 +18,15 @@
 namespace {
 
 using json = nlohmann::ordered_json;
-
-// The significant digits and the decimal exponent of a finite, non-zero
-// double in C's exponent form ("-1.235e+06": "1235", 6, negative).
-struct decimal_digits {
-  std::string digits;
-  int exponent = 0;
-  bool negative = false;
-};
-
-decimal_digits split_exponent_form(const char* text) {
-  decimal_digits split;
-  const char* at = text;
-  if (*at == '-') {
-    split.negative = true;
-    ++at;
-  }
-  for (; *at != 'e'; ++at) {
-    if (*at != '.') {
-      split.digits += *at;
-    }
-  }
-  split.exponent = std::atoi(at + 1);
-  // Trailing zeros go, as printf's %g drops them: 20, not 20.00.
-  while (split.digits.size() > 1 && split.digits.back() == '0') {
-    split.digits.pop_back();
-  }
-  return split;
-}
-
-// The digits in plain notation: a point where the exponent puts it, zeros
-// where it lies beyond the digits.
-std::string plain_form(const decimal_digits& split) {
-  std::string text = split.negative ? "-" : "";
-  const int count = static_cast<int>(split.digits.size());
-  if (split.exponent < 0) {
-    text += "0.";
-    text.append(static_cast<std::size_t>(-split.exponent - 1), '0');
-    text += split.digits;
-  } else if (split.exponent >= count - 1) {
-    text += split.digits;
-    text.append(static_cast<std::size_t>(split.exponent - (count - 1)), '0');
-  } else {
-    const auto whole = static_cast<std::size_t>(split.exponent + 1);
-    text += split.digits.substr(0, whole);
-    text += '.';
-    text += split.digits.substr(whole);
-  }
-  return text;
-}
+// Every number's text follows the profile library's one rule.
+using tolvamere::four_digits;
+using tolvamere::shortest_text;
 
 // As C writes an exponent: a sign and at least two digits.
 std::string exponent_suffix(long exponent) {
   char text[24];
   std::snprintf(text, sizeof text, "e%c%02ld", exponent < 0 ? '-' : '+', std::labs(exponent));
   return text;
-}
-
-const char* non_finite_text(double value) {
-  if (std::isnan(value)) {
-    return "nan";
-  }
-  return value > 0 ? "inf" : "-inf";
 }
 
 // A double as JSON: a number, or for the values JSON has no number for, the
@@ -227,29 +174,6 @@ json step_json(dialogue_step step, json& record) {
 
 }  // namespace
 
-std::string four_digits(double value) {
-  if (!std::isfinite(value)) {
-    return non_finite_text(value);
-  }
-  if (value == 0) {
-    return std::signbit(value) ? "-0" : "0";
-  }
-  // Now finite and not zero. The notation follows the exponent of the value
-  // rounded to four digits, so 999999.6 is "1.000e+06", not "1000000".
-  char text[32];
-  std::snprintf(text, sizeof text, "%.3e", value);
-  decimal_digits split = split_exponent_form(text);
-  if (split.exponent < -3 || split.exponent > 5) {
-    std::string exponent_form = split.negative ? "-" : "";
-    exponent_form += split.digits.substr(0, 1);
-    if (split.digits.size() > 1) {
-      exponent_form += '.' + split.digits.substr(1);
-    }
-    return exponent_form + exponent_suffix(split.exponent);
-  }
-  return plain_form(split);
-}
-
 std::string four_digits_of_log10(double log10_value) {
   if (std::isnan(log10_value)) {
     return "nan";
@@ -278,41 +202,6 @@ std::string four_digits_of_log10(double log10_value) {
     digits.pop_back();
   }
   return digits + exponent_suffix(static_cast<long>(exponent));
-}
-
-std::string shortest_text(double value) {
-  if (!std::isfinite(value)) {
-    return non_finite_text(value);
-  }
-  if (value == 0) {
-    return std::signbit(value) ? "-0" : "0";
-  }
-  // Now finite and not zero: the fewest significant digits that read back as
-  // the same double (17 always do), plain from 1e-6 to below 1e21 as
-  // JavaScript writes a number. A normal double that some decimal of 15
-  // digits or fewer reads back to is that decimal once rounded to 15 digits
-  // (every 15-digit decimal survives the trip through a double), trailing
-  // zeros aside; so the search starts there, and only a subnormal, with fewer
-  // bits, needs every count from 1.
-  char text[40];
-  for (int digits = std::isnormal(value) ? 15 : 1; digits <= 17; ++digits) {
-    std::snprintf(text, sizeof text, "%.*e", digits - 1, value);
-    if (std::strtod(text, nullptr) == value) {
-      break;
-    }
-  }
-  decimal_digits split = split_exponent_form(text);
-  if (split.exponent > -7 && split.exponent < 21) {
-    return plain_form(split);
-  }
-  std::string exponent_form = split.negative ? "-" : "";
-  exponent_form += split.digits.substr(0, 1);
-  if (split.digits.size() > 1) {
-    exponent_form += '.';
-    exponent_form += split.digits.substr(1);
-  }
-  exponent_form += exponent_suffix(split.exponent);
-  return exponent_form;
 }
 
 std::string page_record(const dialogue_record& record, dialogue_step step) {

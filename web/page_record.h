@@ -1,5 +1,6 @@
 // What the program hands the page after each step of the dialogue: one JSON
-// record, and the texts of every number in it. The page formats no number
+// record, and the texts of every number in it, by the profile library's one
+// rule (tolvamere::four_digits and tolvamere::shortest_text). The page formats no number
 // itself; every text it shows beside the terminal's comes from here.
 #pragma once
 
@@ -7,25 +8,11 @@
 
 #include "dialogue.h"
 
-// Takes a double; returns it rounded to four significant digits, trailing
-// zeros dropped as the terminal's %g drops them, in plain notation from 0.001
-// to below a million ("0.004", "20", "10000", "1.235") and with an exponent
-// beyond ("1.235e+06", "5e-04"), where the bounds apply to the value once
-// rounded. Zero is "0" (or "-0"); infinities and NaN are "inf",
-// "-inf" and "nan", as the terminal prints them.
-std::string four_digits(double value);
-
 // Takes the base-10 logarithm of a positive number; returns the number as
-// four_digits writes it, also when it lies beyond the range of doubles
+// the profile library's four_digits writes it, also when it lies beyond the range of doubles
 // (a log10 of -463.2 gives "6.31e-464"). NaN gives "nan", infinities "inf"
 // and "0".
 std::string four_digits_of_log10(double log10_value);
-
-// Takes a double; returns the shortest text that strtod reads back as the same
-// double, in plain notation from 1e-6 to below 1e21 ("0.04", "100000") and
-// with an exponent beyond ("1e-07", "1.7976931348623157e+308"), as JavaScript
-// writes a number. Infinities and NaN as four_digits writes them.
-std::string shortest_text(double value);
 
 // Takes the dialogue's record and the step just done; returns the record as
 // the page reads it, a JSON object:

@@ -19,7 +19,6 @@ using tolvamere::profile;
 using tolvamere::profile_kind;
 
 constexpr double metres_per_inch = 0.0254;
-constexpr double two_pi = 6.283185307179586476925286766559;
 
 // Rows a block holds; a block's texts are some hundreds of kilobytes.
 constexpr std::size_t block_rows = 4096;
@@ -474,22 +473,6 @@ void text_samples(answer_writer& out, const samples_answer& answer,
 
 // ---- CSV printer ------------------------------------------------------------
 
-// A profile file that the tool reads back as the same breakpoints, and as
-// their kind: the header names it.
-void write_profile_file(answer_writer& out, profile_kind kind,
-                        const std::vector<tolvamere::spectrum_point>& points, job_runner jobs) {
-  write(out, "Frequency (Hz)," + level_heading(kind) + '\n');
-  write_blocks(out, block_count(points.size()), jobs, [&](std::size_t block, std::string& text) {
-    for (std::size_t i = block * block_rows; i < std::min(points.size(), (block + 1) * block_rows);
-         ++i) {
-      text += exact_number(points[i].frequency);
-      text += ',';
-      text += exact_number(points[i].amplitude);
-      text += '\n';
-    }
-  });
-}
-
 void csv_profiles(answer_writer& out, const std::vector<profile_answer>& answers,
                   const answer_settings& settings) {
   for (const profile_answer& answer : answers) {
@@ -870,6 +853,20 @@ const answer_printer& printer_of(output_format format) {
       break;
   }
   return text;
+}
+
+void write_profile_file(answer_writer& out, profile_kind kind,
+                        const std::vector<tolvamere::spectrum_point>& points, job_runner jobs) {
+  write(out, "Frequency (Hz)," + level_heading(kind) + '\n');
+  write_blocks(out, block_count(points.size()), jobs, [&](std::size_t block, std::string& text) {
+    for (std::size_t i = block * block_rows; i < std::min(points.size(), (block + 1) * block_rows);
+         ++i) {
+      text += exact_number(points[i].frequency);
+      text += ',';
+      text += exact_number(points[i].amplitude);
+      text += '\n';
+    }
+  });
 }
 
 // ---- Tables for people ------------------------------------------------------

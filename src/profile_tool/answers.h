@@ -197,6 +197,12 @@ struct answer_printer {
 // Takes a format; returns its printer.
 const answer_printer& printer_of(output_format format);
 
+// Writes a profile file that the tool and the page read back as the same
+// breakpoints and as their kind: a header naming the kind, then a line of
+// `frequency,level` a breakpoint, every digit kept, LF line ends.
+void write_profile_file(answer_writer& out, tolvamere::profile_kind kind,
+                        const std::vector<tolvamere::spectrum_point>& points, job_runner jobs);
+
 // ---- Tables for people ------------------------------------------------------
 
 // Columns of text under a header row; every row as long as the header.

@@ -1,5 +1,7 @@
 // The workbench's answers (see workbench_record.h), written by nlohmann/json
-// built without exceptions, with every number's texts from page_record.h.
+// built without exceptions, with every number's text, unit and message from
+// tolvamere-profile's answer layer (answers.h), so the page says what the tool
+// says.
 #include "workbench_record.h"
 
 #include <cmath>
@@ -10,7 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "page_record.h"
+#include "answers.h"
 #include "tolvamere/profile.h"
 
 namespace {
@@ -19,13 +21,12 @@ using json = nlohmann::ordered_json;
 using tolvamere::profile;
 using tolvamere::profile_kind;
 
-constexpr double metres_per_inch = 0.0254;
 constexpr std::size_t dense_row_limit = 1'000'000;
 
 // A computed number shown on its own: the double, its text to show, and its
 // exact text for files. Every number here is finite.
 json number(double value) {
-  return {{"value", value}, {"text", four_digits(value)}, {"exact", shortest_text(value)}};
+  return {{"value", value}, {"text", people_number(value)}, {"exact", exact_number(value)}};
 }
 
 // A profile's breakpoints as two arrays of doubles: a long profile's every
@@ -54,10 +55,10 @@ json point_texts(const profile& resolved) {
                 {"exact_frequencies", json::array()},
                 {"exact_levels", json::array()}};
   for (const tolvamere::spectrum_point& point : resolved.breakpoints) {
-    texts["frequencies"].push_back(four_digits(point.frequency));
-    texts["levels"].push_back(four_digits(point.amplitude));
-    texts["exact_frequencies"].push_back(shortest_text(point.frequency));
-    texts["exact_levels"].push_back(shortest_text(point.amplitude));
+    texts["frequencies"].push_back(people_number(point.frequency));
+    texts["levels"].push_back(people_number(point.amplitude));
+    texts["exact_frequencies"].push_back(exact_number(point.frequency));
+    texts["exact_levels"].push_back(exact_number(point.amplitude));
   }
   return texts;
 }
@@ -74,8 +75,8 @@ void add_summary(json& answer, const profile& resolved, workbench_units units, b
     json n = json::array();
     json db_per_octave = json::array();
     for (const tolvamere::segment_summary& segment : summary.segments) {
-      n.push_back(four_digits(segment.slope));
-      db_per_octave.push_back(four_digits(segment.db_per_octave));
+      n.push_back(people_number(segment.slope));
+      db_per_octave.push_back(people_number(segment.db_per_octave));
     }
     answer["segments"] = {{"n", std::move(n)}, {"db_per_octave", std::move(db_per_octave)}};
   }
@@ -83,31 +84,29 @@ void add_summary(json& answer, const profile& resolved, workbench_units units, b
                  {"velocity", nullptr},
                  {"displacement", nullptr},
                  {"peak_to_peak", nullptr},
-                 {"sigma", four_digits(units.sigma)}};
+                 {"sigma", people_number(units.sigma)}};
   if (resolved.kind == profile_kind::psd) {
-    double length = units.imperial ? 1 / metres_per_inch : 1000;
-    std::string velocity_unit = units.imperial ? " in/s" : " mm/s";
-    std::string displacement_unit = units.imperial ? " in" : " mm";
-    totals["grms"] = four_digits(summary.grms) + " G";
-    totals["velocity"] = four_digits(summary.velocity_rms * length) + velocity_unit;
-    totals["displacement"] = four_digits(summary.displacement_rms * length) + displacement_unit;
+    length_unit unit =
+        length_unit_of(units.imperial ? length_units::imperial : length_units::metric);
+    double length = unit.per_metre;
+    std::string velocity_unit = std::string(" ") + unit.velocity;
+    std::string displacement_unit = std::string(" ") + unit.displacement;
+    totals["grms"] = people_number(summary.grms) + " G";
+    totals["velocity"] = people_number(summary.velocity_rms * length) + velocity_unit;
+    totals["displacement"] = people_number(summary.displacement_rms * length) + displacement_unit;
     totals["peak_to_peak"] =
-        four_digits(summary.displacement_peak_to_peak * length) + displacement_unit;
+        people_number(summary.displacement_peak_to_peak * length) + displacement_unit;
   }
   answer["totals"] = totals;
 }
 
 // A profile file's text that the page and tolvamere-profile read back to the
-// same doubles.
+// same doubles and kind: the tool's own writer.
 std::string profile_file(const std::vector<tolvamere::spectrum_point>& points, profile_kind kind) {
-  std::string text =
-      kind == profile_kind::psd ? "Frequency (Hz),PSD (G^2/Hz)\n" : "Frequency (Hz),SRS (G)\n";
-  for (const tolvamere::spectrum_point& point : points) {
-    text += shortest_text(point.frequency);
-    text += ',';
-    text += shortest_text(point.amplitude);
-    text += '\n';
-  }
+  std::string text;
+  answer_writer out{string_sink(text), {}, false};
+  write_profile_file(out, kind, points, run_in_turn);
+  finish(out);
   return text;
 }
 
@@ -151,8 +150,9 @@ std::string read_workbench_profile(workbench& bench, std::size_t slot, std::stri
     if (!row.frequency_typed || !row.level_typed) {
       worked.push_back(
           {{"index", i},
-           {"frequency", row.frequency_typed ? json(nullptr) : json(four_digits(point.frequency))},
-           {"level", row.level_typed ? json(nullptr) : json(four_digits(point.amplitude))}});
+           {"frequency",
+            row.frequency_typed ? json(nullptr) : json(people_number(point.frequency))},
+           {"level", row.level_typed ? json(nullptr) : json(people_number(point.amplitude))}});
     }
   }
   answer["lines"] = std::move(lines);
@@ -186,22 +186,20 @@ std::string workbench_envelope(const workbench& bench, const std::vector<std::si
     case tolvamere::envelope_status::enveloped:
       break;
     case tolvamere::envelope_status::gap:
-      return failed("No envelope: no chosen profile has a level from " +
-                    four_digits(result.gap_from) + " to " + four_digits(result.gap_to) + " Hz.")
+      return failed("No envelope: " +
+                    gap_message(result.gap_from, result.gap_to, "chosen profile") + ".")
           .dump();
     case tolvamere::envelope_status::step: {
-      // Where one band begins or ends, the others' levels lie elsewhere, and a
-      // profile cannot hold the vertical step between them.
+      // Bands that meet at one frequency at levels apart: which way the
+      // envelope goes there is the user's call.
       std::size_t slot = slots[result.step_input];
       bool ends = inputs[result.step_input].breakpoints.back().frequency == result.gap_from;
-      return failed("No envelope: the band of " + profile_name(slot) +
-                    (ends ? " ends" : " begins") + " at " + four_digits(result.gap_from) +
-                    " Hz, away from the others' levels; the envelope would need a vertical step "
-                    "there.")
+      return failed("No envelope: " +
+                    step_message(profile_name(slot), ends, result.gap_from, result.step_db) + ".")
           .dump();
     }
     case tolvamere::envelope_status::mixed_kinds:
-      return failed("No envelope: the chosen profiles mix PSD and SRS levels.").dump();
+      return failed("No envelope: " + mixed_kinds_message("chosen profiles") + ".").dump();
     case tolvamere::envelope_status::no_profiles:
     case tolvamere::envelope_status::unresolved:
       return failed("No envelope: a chosen profile has no table.").dump();
@@ -213,8 +211,8 @@ std::string workbench_envelope(const workbench& bench, const std::vector<std::si
     if (result.crossing[i]) {
       const tolvamere::spectrum_point& point = result.enveloped.breakpoints[i];
       crossings.push_back({{"index", i},
-                           {"frequency", four_digits(point.frequency)},
-                           {"level", four_digits(point.amplitude)}});
+                           {"frequency", people_number(point.frequency)},
+                           {"level", people_number(point.amplitude)}});
     }
   }
   answer["crossings"] = std::move(crossings);
@@ -261,11 +259,11 @@ std::string workbench_tolerance(const workbench& bench, std::size_t reference, s
     case tolvamere::band_status::checked:
       break;
     case tolvamere::band_status::no_overlap:
-      answer["check"] = failed("No check: " + profile_name(reference) + " and " +
-                               profile_name(checked) + " have no frequencies in common.");
+      answer["check"] = failed(
+          "No check: " + no_overlap_message(profile_name(reference), profile_name(checked)) + ".");
       return answer.dump();
     case tolvamere::band_status::mixed_kinds:
-      answer["check"] = failed("No check: the two profiles mix PSD and SRS levels.");
+      answer["check"] = failed("No check: " + mixed_kinds_message("two profiles") + ".");
       return answer.dump();
     case tolvamere::band_status::unresolved:
     case tolvamere::band_status::bad_tolerance:
@@ -292,7 +290,7 @@ std::string workbench_scaled(const workbench& bench, std::size_t slot, bool to_g
     return failed("No scaling: " + profile_name(slot) + " has an error or no table.").dump();
   }
   if (to_grms && resolved->kind != profile_kind::psd) {
-    return failed("No scaling: an SRS has no G rms; scale it by dB.").dump();
+    return failed("No scaling: " + srs_grms_message() + "; scale it by dB.").dump();
   }
   if (!std::isfinite(value) || (to_grms && !(value > 0))) {
     return failed(to_grms ? "No scaling: the target G rms is a number above 0."
@@ -302,7 +300,9 @@ std::string workbench_scaled(const workbench& bench, std::size_t slot, bool to_g
   std::optional<profile> scaled = to_grms ? tolvamere::scale_to_grms(*resolved, value)
                                           : tolvamere::scale_by_db(*resolved, value);
   if (!scaled) {
-    return failed("No scaling: the scaled levels would leave the range of numbers.").dump();
+    return failed("No scaling: " + (to_grms ? scale_grms_message(value) : scale_db_message(value)) +
+                  ".")
+        .dump();
   }
   return json{
       {"ok", true}, {"message", ""}, {"table", profile_file(scaled->breakpoints, scaled->kind)}}
@@ -328,7 +328,7 @@ std::string workbench_dense(const workbench& bench, std::size_t slot, double ste
     samples = tolvamere::sample_by_step(*resolved, step);
   }
   if (!samples || samples->size() > dense_row_limit) {
-    return failed("No dense table: a step of " + four_digits(step) + " Hz gives more than " +
+    return failed("No dense table: a step of " + people_number(step) + " Hz gives more than " +
                   std::to_string(dense_row_limit) + " rows.")
         .dump();
   }
