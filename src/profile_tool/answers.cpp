@@ -55,9 +55,17 @@ void write_blocks(answer_writer& out, std::size_t blocks, job_runner jobs,
 
 // ---- Tables for people --------------------------------------------------------
 
+// The most characters four_digits writes for a positive number: four digits,
+// a point and an exponent of three ("1.234e-308").
+constexpr std::size_t longest_positive_number = 10;
+
 struct table_columns {
-  std::vector<std::string> header;
-  std::string alignment;
+  std::vector<std::string> header = {};
+  std::string alignment = {};
+  // For each column, the most characters a cell of it can hold, or 0 when
+  // that is not known. A table whose every header is as wide needs no
+  // measuring: its widths are its header's.
+  std::vector<std::size_t> longest = {};
 };
 
 void widen(std::vector<std::size_t>& widths, const std::vector<std::string>& cells) {
@@ -67,56 +75,106 @@ void widen(std::vector<std::size_t>& widths, const std::vector<std::string>& cel
   }
 }
 
-void append_row(std::string& text, const std::vector<std::string>& cells,
-                const std::vector<std::size_t>& widths, const std::string& alignment) {
-  std::size_t start = text.size();
-  for (std::size_t column = 0; column < cells.size(); ++column) {
-    const std::string& cell = cells[column];
-    std::size_t padding = widths[column] - cell.size();
-    if (column > 0) {
-      text.append(2, ' ');
+// A row of a table as it is made: measured (the width of each cell kept in
+// `widths`) or, when `text` is given, written, each cell padded to the width
+// of its column.
+struct table_row {
+  std::vector<std::size_t>& widths;
+  const std::string& alignment;
+  std::string* text = nullptr;
+  std::size_t column = 0;
+};
+
+// Adds a cell, and after it `mark` unless that is '\0'.
+void cell(table_row& row, std::string_view content, char mark = '\0') {
+  std::size_t size = content.size() + (mark != '\0' ? 1 : 0);
+  std::size_t column = row.column++;
+  if (row.text == nullptr) {
+    if (row.widths.size() <= column) {
+      row.widths.resize(column + 1);
     }
-    bool left = column < alignment.size() && alignment[column] == 'l';
-    if (!left) {
-      text.append(padding, ' ');
-    }
-    text += cell;
-    if (left) {
-      text.append(padding, ' ');
-    }
+    row.widths[column] = std::max(row.widths[column], size);
+    return;
   }
-  while (text.size() > start && text.back() == ' ') {
+  std::string& text = *row.text;
+  std::size_t width = column < row.widths.size() ? row.widths[column] : 0;
+  std::size_t padding = width > size ? width - size : 0;
+  if (column > 0) {
+    text.append(2, ' ');
+  }
+  bool left = column < row.alignment.size() && row.alignment[column] == 'l';
+  if (!left) {
+    text.append(padding, ' ');
+  }
+  text += content;
+  if (mark != '\0') {
+    text += mark;
+  }
+  if (left) {
+    text.append(padding, ' ');
+  }
+}
+
+// Ends a row being written: no trailing blanks, then the line end.
+void end_row(table_row& row) {
+  if (row.text == nullptr) {
+    return;
+  }
+  std::string& text = *row.text;
+  while (!text.empty() && text.back() == ' ') {
     text.pop_back();
   }
   text += '\n';
 }
 
-// Fills `cells` with the cells of row `row`.
-using row_cells = std::function<void(std::size_t row, std::vector<std::string>& cells)>;
+void append_row(std::string& text, const std::vector<std::string>& cells,
+                std::vector<std::size_t>& widths, const std::string& alignment) {
+  table_row row{widths, alignment, &text};
+  for (const std::string& content : cells) {
+    cell(row, content);
+  }
+  end_row(row);
+}
+
+// Adds the cells of row `row` to `maker`.
+using row_cells = std::function<void(std::size_t row, table_row& maker)>;
+
+// Whether no cell of the table can be wider than its header.
+bool header_is_widest(const table_columns& columns) {
+  for (std::size_t column = 0; column < columns.header.size(); ++column) {
+    std::size_t longest = column < columns.longest.size() ? columns.longest[column] : 0;
+    if (longest == 0 || longest > columns.header[column].size()) {
+      return false;
+    }
+  }
+  return true;
+}
 
 // Writes a table of `rows` rows under its header, every column as wide as
 // its widest cell.
 void write_table(answer_writer& out, const table_columns& columns, std::size_t rows,
                  const row_cells& cells_of, job_runner jobs) {
   std::size_t blocks = block_count(rows);
-  std::vector<std::vector<std::size_t>> block_widths(blocks);
   auto block_end = [rows](std::size_t block) { return std::min(rows, (block + 1) * block_rows); };
-  jobs(blocks, [&](std::size_t block) {
-    std::vector<std::string> cells;
-    std::vector<std::size_t> widest;
-    for (std::size_t row = block * block_rows; row < block_end(block); ++row) {
-      cells.clear();
-      cells_of(row, cells);
-      widen(widest, cells);
-    }
-    block_widths[block] = std::move(widest);
-  });
   std::vector<std::size_t> widths;
   widen(widths, columns.header);
-  for (const std::vector<std::size_t>& block : block_widths) {
-    widths.resize(std::max(widths.size(), block.size()));
-    for (std::size_t column = 0; column < block.size(); ++column) {
-      widths[column] = std::max(widths[column], block[column]);
+  if (!header_is_widest(columns)) {
+    std::vector<std::vector<std::size_t>> block_widths(blocks);
+    jobs(blocks, [&](std::size_t block) {
+      // Measured in a vector of the job's own: see write_blocks.
+      std::vector<std::size_t> widest;
+      table_row maker{widest, columns.alignment};
+      for (std::size_t row = block * block_rows; row < block_end(block); ++row) {
+        maker.column = 0;
+        cells_of(row, maker);
+      }
+      block_widths[block] = std::move(widest);
+    });
+    for (const std::vector<std::size_t>& block : block_widths) {
+      widths.resize(std::max(widths.size(), block.size()));
+      for (std::size_t column = 0; column < block.size(); ++column) {
+        widths[column] = std::max(widths[column], block[column]);
+      }
     }
   }
   std::string header;
@@ -125,11 +183,12 @@ void write_table(answer_writer& out, const table_columns& columns, std::size_t r
   }
   write(out, header);
   write_blocks(out, blocks, jobs, [&](std::size_t block, std::string& text) {
-    std::vector<std::string> cells;
+    std::vector<std::size_t> own = widths;
+    table_row maker{own, columns.alignment, &text};
     for (std::size_t row = block * block_rows; row < block_end(block); ++row) {
-      cells.clear();
-      cells_of(row, cells);
-      append_row(text, cells, widths, columns.alignment);
+      maker.column = 0;
+      cells_of(row, maker);
+      end_row(maker);
     }
   });
 }
@@ -278,21 +337,21 @@ void write_breakpoints_text(answer_writer& out, const profile_answer& answer,
                             const answer_settings& settings) {
   point_marks marks = marks_of(answer);
   const auto& points = answer.resolved.breakpoints;
-  table_columns columns{{"Frequency (Hz)", level_heading(answer.resolved.kind)}, {}};
+  // Each cell a positive number and perhaps a mark.
+  table_columns columns{{"Frequency (Hz)", level_heading(answer.resolved.kind)},
+                        {},
+                        {longest_positive_number + 1, longest_positive_number + 1}};
   write_table(
       out, columns, points.size(),
-      [&](std::size_t i, std::vector<std::string>& cells) {
+      [&](std::size_t i, table_row& row) {
         bool typed_frequency = i >= answer.rows.size() || answer.rows[i].frequency_typed;
         bool typed_level = i >= answer.rows.size() || answer.rows[i].level_typed;
         bool crossing = i < answer.crossing.size() && answer.crossing[i];
-        cells.push_back(people_number(points[i].frequency));
-        if (marks.frequency_column) {
-          cells.back() += crossing ? '+' : typed_frequency ? ' ' : '*';
-        }
-        cells.push_back(people_number(points[i].amplitude));
-        if (marks.level_column) {
-          cells.back() += typed_level ? ' ' : '*';
-        }
+        char frequency_mark = crossing ? '+' : typed_frequency ? ' ' : '*';
+        cell(row, people_number(points[i].frequency),
+             marks.frequency_column ? frequency_mark : '\0');
+        cell(row, people_number(points[i].amplitude),
+             marks.level_column ? (typed_level ? ' ' : '*') : '\0');
       },
       settings.jobs);
   if (marks.worked_out) {
@@ -329,18 +388,18 @@ void write_segments_text(answer_writer& out, const profile_answer& answer,
   };
   write_table(
       out, columns, segments,
-      [&](std::size_t i, std::vector<std::string>& cells) {
+      [&](std::size_t i, table_row& row) {
         const tolvamere::segment_summary& segment = summary_of(i);
-        cells.push_back(people_number(segment.from));
-        cells.push_back(people_number(segment.to));
-        cells.push_back(segment.step ? "step" : people_number(segment.slope));
-        cells.push_back(segment.step ? "step" : people_number(segment.db_per_octave));
+        cell(row, people_number(segment.from));
+        cell(row, people_number(segment.to));
+        cell(row, segment.step ? "step" : people_number(segment.slope));
+        cell(row, segment.step ? "step" : people_number(segment.db_per_octave));
         if (psd) {
-          cells.push_back(people_number(segment.mean_square));
-          cells.push_back(people_number(100 * segment.mean_square / totals.mean_square));
+          cell(row, people_number(segment.mean_square));
+          cell(row, people_number(100 * segment.mean_square / totals.mean_square));
         }
         if (i < answer.governing.size()) {
-          cells.push_back(answer.inputs[answer.governing[i]]);
+          cell(row, answer.inputs[answer.governing[i]]);
         }
         // The last row of a block leaves its summary for the next pass.
         if (i % block_rows == block_rows - 1 || i + 1 == segments) {
@@ -416,15 +475,16 @@ void text_levels(answer_writer& out, const levels_answer& answer, const answer_s
       std::find(answer.levels.begin(), answer.levels.end(), std::nullopt) != answer.levels.end();
   bool steps = std::any_of(answer.steps.begin(), answer.steps.end(),
                            [](const auto& step) { return step.has_value(); });
-  table_columns columns{{"Frequency (Hz)", level_heading(answer.kind)}, {}};
+  // Frequencies of any sign; levels positive, perhaps with a mark.
+  table_columns columns{{"Frequency (Hz)", level_heading(answer.kind)},
+                        {},
+                        {longest_positive_number + 1, longest_positive_number + 1}};
   write_table(
       out, columns, answer.frequencies.size(),
-      [&](std::size_t i, std::vector<std::string>& cells) {
-        cells.push_back(people_number(answer.frequencies[i]));
-        cells.push_back(answer.levels[i] ? people_number(*answer.levels[i]) : "-");
-        if (steps) {
-          cells.back() += answer.steps[i] ? '^' : ' ';
-        }
+      [&](std::size_t i, table_row& row) {
+        cell(row, people_number(answer.frequencies[i]));
+        cell(row, answer.levels[i] ? people_number(*answer.levels[i]) : "-",
+             steps ? (answer.steps[i] ? '^' : ' ') : '\0');
       },
       settings.jobs);
   if (steps) {
@@ -451,11 +511,11 @@ void text_check(answer_writer& out, const check_answer& answer, const answer_set
   write(out, answer.file + " leaves it:\n");
   write_table(
       out, {{"From (Hz)", "To (Hz)", "Side"}, {}}, check.exits.size(),
-      [&](std::size_t i, std::vector<std::string>& cells) {
+      [&](std::size_t i, table_row& row) {
         const tolvamere::band_exit& exit = check.exits[i];
-        cells.push_back(people_number(exit.from));
-        cells.push_back(people_number(exit.to));
-        cells.emplace_back(side_name(exit.side));
+        cell(row, people_number(exit.from));
+        cell(row, people_number(exit.to));
+        cell(row, side_name(exit.side));
       },
       settings.jobs);
 }
@@ -463,10 +523,14 @@ void text_check(answer_writer& out, const check_answer& answer, const answer_set
 void text_samples(answer_writer& out, const samples_answer& answer,
                   const answer_settings& settings) {
   write_table(
-      out, {{"Frequency (Hz)", level_heading(answer.kind)}, {}}, answer.samples.size(),
-      [&](std::size_t i, std::vector<std::string>& cells) {
-        cells.push_back(people_number(answer.samples[i].frequency));
-        cells.push_back(people_number(answer.samples[i].amplitude));
+      out,
+      {{"Frequency (Hz)", level_heading(answer.kind)},
+       {},
+       {longest_positive_number, longest_positive_number}},
+      answer.samples.size(),
+      [&](std::size_t i, table_row& row) {
+        cell(row, people_number(answer.samples[i].frequency));
+        cell(row, people_number(answer.samples[i].amplitude));
       },
       settings.jobs);
 }
