@@ -21,8 +21,6 @@
 
 namespace {
 
-using tolvamere::four_digits;
-
 using nlohmann::json;
 using tolvamere::profile_kind;
 
@@ -49,12 +47,10 @@ constexpr std::string_view pyroshock =
 constexpr std::string_view qualification = "20,0.026\n50,0.16\n800,0.16\n2000,0.026\n";
 
 // NAVMAT's figures from the integrals of its power laws in 40 digits: levels
-// in G^2/Hz, G rms, velocity in m/s and displacement rms in m.
+// in G^2/Hz and G rms.
 constexpr double navmat_level_20 = 0.01004754572603832044434012827119730957663;
 constexpr double navmat_level_2000 = 0.007041870586699741514012160859295747340534;
 constexpr double navmat_grms = 6.064368984899384983335271775325182018005;
-constexpr double navmat_velocity = 0.0526050160754033861233599394043091189349;
-constexpr double navmat_displacement = 0.0001946247934190469867880365961267440851803;
 
 constexpr double not_a_number = std::numeric_limits<double>::quiet_NaN();
 constexpr double infinity = std::numeric_limits<double>::infinity();
@@ -127,17 +123,20 @@ TEST(read_workbench_profile, navmat_rows_segments_and_totals) {
 TEST(read_workbench_profile, totals_follow_the_units_and_sigma) {
   struct row {
     workbench_units units;
-    double length_per_metre;
-    const char* velocity_unit;
-    const char* length_unit;
+    const char* velocity;
+    const char* displacement;
+    const char* peak_to_peak;
+    const char* sigma;
   };
+  // NAVMAT's rms velocity and displacement, 0.05260501607540339 m/s and
+  // 0.0001946247934190470 m, from the integrals of its power laws; the peak
+  // to peak is twice the sigma multiple of the rms.
   const row rows[] = {
-      {{false, 3}, 1000, " mm/s", " mm"},
-      {{true, 3}, 1 / 0.0254, " in/s", " in"},
-      // Sigma 4 takes the peak to peak to 8/6 of the 3-sigma figure.
-      {{false, 4}, 1000, " mm/s", " mm"},
-      {{true, 4}, 1 / 0.0254, " in/s", " in"},
-      {{true, 2.5}, 1 / 0.0254, " in/s", " in"},
+      {{false, 3}, "52.61 mm/s", "0.1946 mm", "1.168 mm", "3"},
+      {{true, 3}, "2.071 in/s", "0.007662 in", "0.04597 in", "3"},
+      {{false, 4}, "52.61 mm/s", "0.1946 mm", "1.557 mm", "4"},
+      {{true, 4}, "2.071 in/s", "0.007662 in", "0.0613 in", "4"},
+      {{true, 2.5}, "2.071 in/s", "0.007662 in", "0.03831 in", "2.5"},
   };
   for (const row& r : rows) {
     workbench bench;
@@ -145,18 +144,10 @@ TEST(read_workbench_profile, totals_follow_the_units_and_sigma) {
     std::string name =
         (r.units.imperial ? "imperial, sigma " : "metric, sigma ") + std::to_string(r.units.sigma);
     EXPECT_EQ(totals["grms"], "6.064 G") << name;
-    EXPECT_EQ(totals["velocity"],
-              four_digits(navmat_velocity * r.length_per_metre) + r.velocity_unit)
-        << name;
-    EXPECT_EQ(totals["displacement"],
-              four_digits(navmat_displacement * r.length_per_metre) + r.length_unit)
-        << name;
-    // Peak to peak is twice the sigma multiple of the rms.
-    EXPECT_EQ(
-        totals["peak_to_peak"],
-        four_digits(2 * r.units.sigma * navmat_displacement * r.length_per_metre) + r.length_unit)
-        << name;
-    EXPECT_EQ(totals["sigma"], four_digits(r.units.sigma)) << name;
+    EXPECT_EQ(totals["velocity"], r.velocity) << name;
+    EXPECT_EQ(totals["displacement"], r.displacement) << name;
+    EXPECT_EQ(totals["peak_to_peak"], r.peak_to_peak) << name;
+    EXPECT_EQ(totals["sigma"], r.sigma) << name;
   }
 }
 
