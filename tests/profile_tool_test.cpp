@@ -451,6 +451,20 @@ TEST(profile_tool, the_header_decides_the_kind_unless_kind_is_given) {
   }
 }
 
+// Without --kind each table's header says its kind, and tables of two kinds
+// make no envelope and no band check.
+TEST(profile_tool, tables_of_two_kinds_are_not_enveloped_or_checked) {
+  const std::string srs = "Frequency (Hz),SRS (G)\n20,10\n2000,1000\n";
+  for (const std::vector<std::string>& command :
+       {std::vector<std::string>{"envelope", navmat, "-"},
+        {"check", navmat, "-", "--above", "3", "--below", "3"}}) {
+    command_run run = tool(command, srs);
+    EXPECT_EQ(run.exit_status, 1) << command[0];
+    EXPECT_EQ(run.out, "") << command[0];
+    EXPECT_EQ(run.err, "tolvamere-profile: the files mix PSD and SRS levels\n") << command[0];
+  }
+}
+
 // Two rows at 100 Hz: a vertical step from 0.01 to 0.04 G^2/Hz.
 TEST(profile_tool, a_vertical_step_shows_as_a_step) {
   const std::string stepped = "20,0.01\n100,0.01\n100,0.04\n2000,0.04\n";
