@@ -108,48 +108,168 @@ std::string quoted(std::string_view field) {
   return text + "\"";
 }
 
-// Reads the text as a decimal number as people write them, a sign, digits
-// with at most one point, an exponent, into `value`, rounded to nearest as
-// strtod rounds (from_chars never looks at a locale); false for any other
-// text. strtod would also take "inf", "nan" and hexadecimal, which no table
-// means. A value beyond the doubles is an infinity, one below them 0.
+// Powers of ten that doubles hold exactly.
+constexpr double exact_powers_of_ten[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                          1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                          1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// Reads a decimal number without its sign in one pass, when its digits,
+// without the point, make an integer w of at most 15 digits and its scale q
+// (the value is w 10^q) lies within 22 of zero: w and 10^|q| are then exact
+// doubles, and one product or quotient of two exact doubles is rounded once,
+// to nearest, as strtod rounds. Most numbers in tables are such; for the
+// others it says whether they are numbers at all.
+enum class fast_read { read, not_a_number, too_many_digits };
+
+fast_read exact_fast_value(std::string_view text, double& value) {
+  std::uint64_t w = 0;
+  int scale = 0;
+  int digits = 0;
+  std::size_t i = 0;
+  // Takes a run of digits into w, leading zeros aside, each after the point
+  // lowering the scale; false when w would pass 15 digits.
+  auto take_digits = [&](int per_digit) {
+    for (; i < text.size(); ++i) {
+      auto d = static_cast<unsigned>(text[i] - '0');
+      if (d > 9) {
+        break;
+      }
+      if (w != 0 || d != 0) {
+        if (++digits > 15) {
+          return false;
+        }
+        w = w * 10 + d;
+      }
+      scale -= per_digit;
+    }
+    return true;
+  };
+  if (!take_digits(0)) {
+    return fast_read::too_many_digits;
+  }
+  std::size_t typed_digits = i;
+  if (i < text.size() && text[i] == '.') {
+    ++i;
+    std::size_t fraction = i;
+    if (!take_digits(1)) {
+      return fast_read::too_many_digits;
+    }
+    typed_digits += i - fraction;
+  }
+  if (typed_digits == 0) {
+    return fast_read::not_a_number;
+  }
+  if (i < text.size()) {
+    // An exponent: 'e', a sign, digits; more than three go to from_chars.
+    if (text[i] != 'e' && text[i] != 'E') {
+      return fast_read::not_a_number;
+    }
+    ++i;
+    bool negative = i < text.size() && text[i] == '-';
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+      ++i;
+    }
+    int exponent = 0;
+    std::size_t first = i;
+    for (; i < text.size() && is_digit(text[i]) && i - first < 3; ++i) {
+      exponent = exponent * 10 + (text[i] - '0');
+    }
+    if (i == first) {
+      return fast_read::not_a_number;
+    }
+    if (i != text.size()) {
+      return is_digit(text[i]) ? fast_read::too_many_digits : fast_read::not_a_number;
+    }
+    scale += negative ? -exponent : exponent;
+  }
+  if (w == 0) {
+    value = 0;
+    return fast_read::read;
+  }
+  if (scale < -22 || scale > 22) {
+    return fast_read::too_many_digits;
+  }
+  double whole = static_cast<double>(w);
+  value = scale < 0 ? whole / exact_powers_of_ten[-scale] : whole * exact_powers_of_ten[scale];
+  return fast_read::read;
+}
+
+// Whether the text is a decimal number as people write them: a sign, digits
+// with at most one point, an exponent. strtod would also take "inf", "nan"
+// and hexadecimal, which no table means.
+bool decimal_form(std::string_view text) {
+  std::size_t i = 0;
+  std::size_t digits = 0;
+  while (i < text.size() && is_digit(text[i])) {
+    ++i;
+    ++digits;
+  }
+  if (i < text.size() && text[i] == '.') {
+    ++i;
+    while (i < text.size() && is_digit(text[i])) {
+      ++i;
+      ++digits;
+    }
+  }
+  if (digits == 0) {
+    return false;
+  }
+  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+    ++i;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+      ++i;
+    }
+    std::size_t exponent_digits = 0;
+    while (i < text.size() && is_digit(text[i])) {
+      ++i;
+      ++exponent_digits;
+    }
+    if (exponent_digits == 0) {
+      return false;
+    }
+  }
+  return i == text.size();
+}
+
+// Reads the text as a decimal number as people write them (decimal_form)
+// into `value`, rounded to nearest as strtod rounds (from_chars, where the
+// exact fast path does not apply, never looks at a locale); false for any
+// other text. A value beyond the doubles is an infinity, one below them 0.
 bool decimal_number(std::string_view text, double& value) {
   bool negative = false;
   if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
     negative = text.front() == '-';
     text.remove_prefix(1);
   }
-  // from_chars takes no sign of its own here, and reads "inf" and "nan".
-  if (text.empty() || !(is_digit(text.front()) || text.front() == '.')) {
+  fast_read fast = exact_fast_value(text, value);
+  if (fast == fast_read::not_a_number || (fast != fast_read::read && !decimal_form(text))) {
     return false;
   }
-  const char* end = text.data() + text.size();
-  std::from_chars_result result =
-      std::from_chars(text.data(), end, value, std::chars_format::general);
-  if (result.ptr != end) {
-    return false;
-  }
-  if (result.ec == std::errc::result_out_of_range) {
-    // Tell a value too large from one too small by its size in decimal
-    // digits: from_chars leaves `value` as it was.
-    std::size_t e = text.find_first_of("eE");
-    long exponent = 0;
-    if (e != std::string_view::npos) {
-      std::string_view digits = text.substr(e + 1);
-      bool below = !digits.empty() && digits.front() == '-';
-      if (!digits.empty() && (digits.front() == '+' || digits.front() == '-')) {
-        digits.remove_prefix(1);
+  // Now the text is digits, a point, an exponent: from_chars reads it whole.
+  if (fast != fast_read::read) {
+    const char* end = text.data() + text.size();
+    std::from_chars_result result =
+        std::from_chars(text.data(), end, value, std::chars_format::general);
+    if (result.ec == std::errc::result_out_of_range) {
+      // Tell a value too large from one too small by its size in decimal
+      // digits: from_chars leaves `value` as it was.
+      std::size_t e = text.find_first_of("eE");
+      long exponent = 0;
+      if (e != std::string_view::npos) {
+        std::string_view digits = text.substr(e + 1);
+        bool below = !digits.empty() && digits.front() == '-';
+        if (!digits.empty() && (digits.front() == '+' || digits.front() == '-')) {
+          digits.remove_prefix(1);
+        }
+        std::from_chars(digits.data(), digits.data() + digits.size(), exponent);
+        exponent = below ? -exponent : exponent;
       }
-      std::from_chars(digits.data(), digits.data() + digits.size(), exponent);
-      exponent = below ? -exponent : exponent;
+      std::size_t lead = text.find_first_not_of("0.");
+      std::size_t point = text.find('.');
+      long integer_digits =
+          static_cast<long>(std::min(point, std::min(e, text.size()))) - static_cast<long>(lead);
+      value = exponent + integer_digits > 0 ? HUGE_VAL : 0;
     }
-    std::size_t lead = text.find_first_not_of("0.");
-    std::size_t point = text.find('.');
-    long integer_digits =
-        static_cast<long>(std::min(point, std::min(e, text.size()))) - static_cast<long>(lead);
-    value = exponent + integer_digits > 0 ? HUGE_VAL : 0;
-  } else if (result.ec != std::errc()) {
-    return false;
   }
   value = negative ? -value : value;
   return true;
@@ -200,15 +320,11 @@ void add_field(line_fields& fields, std::string_view field) {
   ++fields.count;
 }
 
-// The fields of one line with its comment cut off: split at semicolons if it
-// has any, else at commas if it has any, else at tabs if it has any, else at
-// runs of blanks, where a slope's unit after a blank stays with its number.
-line_fields fields_of(std::string_view line) {
+// The fields of one line with its comment cut off, split at its separator
+// (see separator_of); at runs of blanks a slope's unit after a blank stays
+// with its number.
+line_fields fields_of(std::string_view line, char separator) {
   line_fields fields;
-  char separator = line.find(';') != std::string_view::npos    ? ';'
-                   : line.find(',') != std::string_view::npos  ? ','
-                   : line.find('\t') != std::string_view::npos ? '\t'
-                                                               : ' ';
   fields.decimal_commas = separator == ';';
   if (separator == ' ') {
     std::size_t i = 0;
@@ -234,15 +350,17 @@ line_fields fields_of(std::string_view line) {
     }
     return fields;
   }
-  std::size_t start = 0;
+  const char* start = line.data();
+  const char* end = start + line.size();
   for (;;) {
-    std::size_t end = line.find(separator, start);
-    add_field(fields,
-              trimmed(line.substr(start, end == std::string_view::npos ? end : end - start)));
-    if (end == std::string_view::npos) {
+    const auto* at = static_cast<const char*>(
+        std::memchr(start, separator, static_cast<std::size_t>(end - start)));
+    const char* stop = at == nullptr ? end : at;
+    add_field(fields, trimmed({start, static_cast<std::size_t>(stop - start)}));
+    if (at == nullptr) {
       return fields;
     }
-    start = end + 1;
+    start = at + 1;
   }
 }
 
@@ -465,7 +583,7 @@ bool stop(line_stage& stage, std::string text) {
 // Takes one line (without its line break); counts it, checks its length and
 // returns what is left of it once its byte-order mark, CR, comment and outer
 // blanks are gone, or false when it holds an error, which `stage` carries.
-bool prepare_line(line_stage& stage, std::string_view& line) {
+bool prepare_line(line_stage& stage, std::string_view& line, char& separator) {
   ++stage.line_number;
   if (stage.line_number > table_row_limit) {
     return stop(stage, "more than " + std::to_string(table_row_limit) + " lines");
@@ -479,12 +597,15 @@ bool prepare_line(line_stage& stage, std::string_view& line) {
   if (!line.empty() && line.back() == '\r') {
     line.remove_suffix(1);
   }
+  // Fields are split at semicolons if the line has any, else at commas if
+  // it has any, else at tabs if it has any, else at runs of blanks.
   line = line.substr(0, line.find('#'));
+  auto holds = [line](char c) { return std::memchr(line.data(), c, line.size()) != nullptr; };
+  separator = holds(';') ? ';' : holds(',') ? ',' : holds('\t') ? '\t' : ' ';
   // In a line split at tabs a leading tab is an empty first cell (",0.16,+6"
   // as a spreadsheet writes it), not indentation: only spaces go from its
   // start.
-  if (line.find('\t') != std::string_view::npos && line.find(',') == std::string_view::npos &&
-      line.find(';') == std::string_view::npos) {
+  if (separator == '\t') {
     while (!line.empty() && is_blank(line.back())) {
       line.remove_suffix(1);
     }
@@ -494,6 +615,51 @@ bool prepare_line(line_stage& stage, std::string_view& line) {
   } else {
     line = trimmed(line);
   }
+  return true;
+}
+
+// The bytes of a line that holds numbers and commas alone.
+constexpr struct plain_bytes {
+  bool member[256] = {};
+  constexpr plain_bytes() {
+    for (char c : std::string_view("0123456789.eE+-,")) {
+      member[static_cast<unsigned char>(c)] = true;
+    }
+  }
+} plain;
+
+// Most lines of a big table are numbers and commas alone ("20,0.01",
+// "80,0.04,+3"): nothing to trim, no comment, no other separator. Splits such
+// a line at its commas in one pass, as prepare_line and fields_of would, and
+// counts it; returns false, having done nothing, for any other line (the
+// first line too, which may begin with a byte-order mark).
+bool plain_fields(line_stage& stage, std::string_view line, line_fields& fields) {
+  if (line.empty() || line.size() > table_line_limit || stage.line_number == 0 ||
+      stage.line_number >= table_row_limit) {
+    return false;
+  }
+  const char* start = line.data();
+  const char* end = start + line.size();
+  std::size_t count = 0;
+  for (const char* p = start; p < end; ++p) {
+    auto c = static_cast<unsigned char>(*p);
+    if (!plain.member[c]) {
+      fields.count = 0;
+      return false;
+    }
+    if (c == ',') {
+      if (count < 4) {
+        fields.field[count] = {start, static_cast<std::size_t>(p - start)};
+      }
+      ++count;
+      start = p + 1;
+    }
+  }
+  if (count < 4) {
+    fields.field[count] = {start, static_cast<std::size_t>(end - start)};
+  }
+  fields.count = count + 1;
+  ++stage.line_number;
   return true;
 }
 
@@ -558,9 +724,17 @@ bool read_fields(line_stage& stage, std::string_view line, const line_fields& fi
     return true;
   }
   double* values[] = {&row.frequency, &row.level, &row.db_per_octave};
+  std::string message;
   for (std::size_t column = 0; column < fields.count; ++column) {
-    std::string message;
-    if (!read_field(fields.field[column], column, line, fields, *values[column], message)) {
+    // A frequency or level that reads as a positive normal number is all a
+    // long table holds; anything else takes the way that names what is wrong.
+    double& value = *values[column];
+    if (column < 2 && !fields.decimal_commas && !fields.field[column].empty() &&
+        decimal_number(fields.field[column], value) && value > 0 && std::isnormal(value) &&
+        value < HUGE_VAL) {
+      continue;
+    }
+    if (!read_field(fields.field[column], column, line, fields, value, message)) {
       return stop(stage, message);
     }
   }
@@ -574,13 +748,18 @@ bool read_fields(line_stage& stage, std::string_view line, const line_fields& fi
 
 template <typename take_row>
 bool read_line(line_stage& stage, std::string_view line, take_row take) {
-  if (!prepare_line(stage, line)) {
+  line_fields fields;
+  if (plain_fields(stage, line, fields)) {
+    return read_fields(stage, line, fields, take);
+  }
+  char separator = ' ';
+  if (!prepare_line(stage, line, separator)) {
     return false;
   }
   if (line.empty()) {
     return true;
   }
-  return read_fields(stage, line, fields_of(line), take);
+  return read_fields(stage, line, fields_of(line, separator), take);
 }
 
 profile_kind kind_read(const line_stage& stage) {
@@ -623,13 +802,11 @@ row_view view(held_rows& held, std::size_t i) {
 // Fills in what the slope on row i (tying rows i - 1 and i) determines of
 // the two rows, and for a corner open in both frequency and level, of row i
 // from the next row too: ln a_i - ln a_(i-1) = n (ln f_i - ln f_(i-1)), with
-// n = s / (dB per unit slope). Sets progress when it found a value.
+// n = s / (dB per unit slope), for a row i whose slope is typed. Sets
+// progress when it found a value.
 resolve_error resolve_segment(held_rows& rows, std::size_t i, double unit_db, bool& progress) {
   row_view p = view(rows, i - 1);
   row_view q = view(rows, i);
-  if (!known(q.db_per_octave)) {
-    return {};
-  }
   double n = q.db_per_octave / unit_db;
   bool p_known = known(p.frequency) && known(p.level);
   bool q_known = known(q.frequency) && known(q.level);
@@ -710,12 +887,19 @@ resolve_error resolve(held_rows& rows, double unit_db) {
   for (bool progress = true; progress;) {
     progress = false;
     for (std::size_t i = 1; i < rows.size(); ++i) {
+      // Only a typed slope ties a row to the one before it.
+      if (!known(rows.rows[i].typed_db_per_octave)) {
+        continue;
+      }
       resolve_error problem = resolve_segment(rows, i, unit_db, progress);
       if (problem.failed) {
         return problem;
       }
     }
     for (std::size_t i = rows.size() - 1; i >= 1; --i) {
+      if (!known(rows.rows[i].typed_db_per_octave)) {
+        continue;
+      }
       resolve_error problem = resolve_segment(rows, i, unit_db, progress);
       if (problem.failed) {
         return problem;
