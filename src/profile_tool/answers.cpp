@@ -77,12 +77,15 @@ void widen(std::vector<std::size_t>& widths, const std::vector<std::string>& cel
 
 // A row of a table as it is made: measured (the width of each cell kept in
 // `widths`) or, when `text` is given, written, each cell padded to the width
-// of its column.
+// of its column. Each job has a maker of its own, so `carry` may hold a text
+// from one row to the next (left for row `carry_to`).
 struct table_row {
   std::vector<std::size_t>& widths;
-  const std::string& alignment;
+  const table_columns& columns;
   std::string* text = nullptr;
   std::size_t column = 0;
+  std::string carry = {};
+  std::size_t carry_to = SIZE_MAX;
 };
 
 // Adds a cell, and after it `mark` unless that is '\0'.
@@ -102,7 +105,8 @@ void cell(table_row& row, std::string_view content, char mark = '\0') {
   if (column > 0) {
     text.append(2, ' ');
   }
-  bool left = column < row.alignment.size() && row.alignment[column] == 'l';
+  const std::string& alignment = row.columns.alignment;
+  bool left = column < alignment.size() && alignment[column] == 'l';
   if (!left) {
     text.append(padding, ' ');
   }
@@ -127,9 +131,22 @@ void end_row(table_row& row) {
   text += '\n';
 }
 
+// Adds a number's cell. A column no number can widen past its header is
+// not measured: there the number is not even written.
+void number_cell(table_row& row, double value) {
+  std::size_t column = row.column;
+  const table_columns& columns = row.columns;
+  if (row.text == nullptr && column < columns.longest.size() && columns.longest[column] != 0 &&
+      columns.longest[column] <= columns.header[column].size()) {
+    ++row.column;
+    return;
+  }
+  cell(row, people_number(value));
+}
+
 void append_row(std::string& text, const std::vector<std::string>& cells,
-                std::vector<std::size_t>& widths, const std::string& alignment) {
-  table_row row{widths, alignment, &text};
+                std::vector<std::size_t>& widths, const table_columns& columns) {
+  table_row row{widths, columns, &text};
   for (const std::string& content : cells) {
     cell(row, content);
   }
@@ -163,7 +180,7 @@ void write_table(answer_writer& out, const table_columns& columns, std::size_t r
     jobs(blocks, [&](std::size_t block) {
       // Measured in a vector of the job's own: see write_blocks.
       std::vector<std::size_t> widest;
-      table_row maker{widest, columns.alignment};
+      table_row maker{widest, columns};
       for (std::size_t row = block * block_rows; row < block_end(block); ++row) {
         maker.column = 0;
         cells_of(row, maker);
@@ -179,12 +196,12 @@ void write_table(answer_writer& out, const table_columns& columns, std::size_t r
   }
   std::string header;
   if (!columns.header.empty()) {
-    append_row(header, columns.header, widths, columns.alignment);
+    append_row(header, columns.header, widths, columns);
   }
   write(out, header);
   write_blocks(out, blocks, jobs, [&](std::size_t block, std::string& text) {
     std::vector<std::size_t> own = widths;
-    table_row maker{own, columns.alignment, &text};
+    table_row maker{own, columns, &text};
     for (std::size_t row = block * block_rows; row < block_end(block); ++row) {
       maker.column = 0;
       cells_of(row, maker);
@@ -369,6 +386,8 @@ void write_segments_text(answer_writer& out, const profile_answer& answer,
   table_columns columns{{"From (Hz)", "To (Hz)", "n", "dB/octave"}, {}};
   if (psd) {
     columns.header.insert(columns.header.end(), {"Mean square (G^2)", "Share (%)"});
+    // A mean square is positive or 0.
+    columns.longest = {0, 0, 0, 0, longest_positive_number};
   }
   if (!answer.governing.empty()) {
     columns.alignment.assign(columns.header.size(), 'r');
@@ -390,13 +409,23 @@ void write_segments_text(answer_writer& out, const profile_answer& answer,
       out, columns, segments,
       [&](std::size_t i, table_row& row) {
         const tolvamere::segment_summary& segment = summary_of(i);
-        cell(row, people_number(segment.from));
-        cell(row, people_number(segment.to));
-        cell(row, segment.step ? "step" : people_number(segment.slope));
-        cell(row, segment.step ? "step" : people_number(segment.db_per_octave));
+        // A segment begins where the one before it ends: its text is the
+        // row before's, when this job made that row.
+        std::string from = row.carry_to == i ? std::move(row.carry) : people_number(segment.from);
+        row.carry = people_number(segment.to);
+        row.carry_to = i + 1;
+        cell(row, from);
+        cell(row, row.carry);
+        if (segment.step) {
+          cell(row, "step");
+          cell(row, "step");
+        } else {
+          number_cell(row, segment.slope);
+          number_cell(row, segment.db_per_octave);
+        }
         if (psd) {
-          cell(row, people_number(segment.mean_square));
-          cell(row, people_number(100 * segment.mean_square / totals.mean_square));
+          number_cell(row, segment.mean_square);
+          number_cell(row, 100 * segment.mean_square / totals.mean_square);
         }
         if (i < answer.governing.size()) {
           cell(row, answer.inputs[answer.governing[i]]);
@@ -941,12 +970,13 @@ std::string render(const text_table& table) {
   for (const auto& row : table.rows) {
     widen(widths, row);
   }
+  table_columns columns{table.header, table.alignment};
   std::string text;
   if (!table.header.empty()) {
-    append_row(text, table.header, widths, table.alignment);
+    append_row(text, table.header, widths, columns);
   }
   for (const auto& row : table.rows) {
-    append_row(text, row, widths, table.alignment);
+    append_row(text, row, widths, columns);
   }
   return text;
 }
