@@ -635,11 +635,14 @@ void write_segments_json(answer_writer& out, const profile_answer& answer,
       out, block_count(segment_count(resolved)), settings.jobs,
       [&](std::size_t block, std::string& text) {
         tolvamere::profile_summary summary = block_summary(resolved, block, settings.sigma);
+        std::string to;
         for (std::size_t k = 0; k < summary.segments.size(); ++k) {
           const tolvamere::segment_summary& segment = summary.segments[k];
           text += block + k > 0 ? ",{" : "{";
-          add_member(text, "from", json_number(segment.from));
-          add_member(text, "to", json_number(segment.to));
+          // A segment begins where the one before it ends.
+          add_member(text, "from", k > 0 ? to : json_number(segment.from));
+          to = json_number(segment.to);
+          add_member(text, "to", to);
           // A step has no slope: null rather than an infinity.
           add_member(text, "n", segment.step ? "null" : json_number(segment.slope));
           add_member(text, "db_per_octave",
