@@ -2,7 +2,8 @@
 // in blocks of rows: each block's text is made on its own (perhaps on
 // another thread) and written in order, so that memory holds a few blocks,
 // never the whole answer. A text table's columns are as wide as their widest
-// cell, so its blocks are made twice: once to measure, once to write.
+// cell, so its blocks are made twice, once to measure and once to write,
+// unless no cell can be wider than its header.
 #include "answers.h"
 
 #include <algorithm>

@@ -12,8 +12,10 @@
 #include <cstring>
 #include <exception>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -131,18 +133,36 @@ void run_on_threads(std::size_t count, const std::function<void(std::size_t)>& j
     return;
   }
   std::atomic<std::size_t> next{0};
+  // A job that runs out of memory ends the run as it would on the main
+  // thread: its exception is thrown again there, once every thread is done.
+  std::mutex failure_lock;
+  std::exception_ptr failure;
   auto work = [&] {
-    for (std::size_t i = next++; i < count; i = next++) {
-      job(i);
+    try {
+      for (std::size_t i = next++; i < count; i = next++) {
+        job(i);
+      }
+    } catch (...) {
+      std::lock_guard<std::mutex> hold(failure_lock);
+      failure = std::current_exception();
+      next = count;
     }
   };
   std::vector<std::thread> pool;
   for (std::size_t i = 1; i < threads; ++i) {
-    pool.emplace_back(work);
+    try {
+      pool.emplace_back(work);
+    } catch (const std::system_error&) {
+      // No more threads to be had: the ones running do the rest.
+      break;
+    }
   }
   work();
   for (std::thread& thread : pool) {
     thread.join();
+  }
+  if (failure) {
+    std::rethrow_exception(failure);
   }
 }
 

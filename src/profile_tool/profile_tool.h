@@ -6,6 +6,7 @@
 // Nothing here touches a file, a stream or the process.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
