@@ -1,7 +1,7 @@
 // What the program hands the page after each step of the dialogue: one JSON
 // record, and the texts of every number in it, by the profile library's one
-// rule (tolvamere::four_digits and tolvamere::shortest_text). The page formats no number
-// itself; every text it shows beside the terminal's comes from here.
+// rule (tolvamere::four_digits and tolvamere::shortest_text). The page formats
+// no number itself; every text it shows beside the terminal's comes from here.
 #pragma once
 
 #include <string>
@@ -9,9 +9,9 @@
 #include "dialogue.h"
 
 // Takes the base-10 logarithm of a positive number; returns the number as
-// the profile library's four_digits writes it, also when it lies beyond the range of doubles
-// (a log10 of -463.2 gives "6.31e-464"). NaN gives "nan", infinities "inf"
-// and "0".
+// the profile library's four_digits writes it, also when it lies beyond the
+// range of doubles (a log10 of -463.2 gives "6.31e-464"). NaN gives "nan",
+// infinities "inf" and "0".
 std::string four_digits_of_log10(double log10_value);
 
 // Takes the dialogue's record and the step just done; returns the record as

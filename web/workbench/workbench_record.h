@@ -1,7 +1,8 @@
 // The profile workbench's arithmetic for the page: each profile's table read
 // and summed up, envelopes, tolerance lines with their band check, scaling
-// and dense tables, every answer one JSON text with its numbers written by
-// the page's formatter (page_record.h). The page formats no number itself.
+// and dense tables, every answer one JSON text with its numbers, units and
+// messages from tolvamere-profile's answer layer (answers.h), so the page
+// and the tool say the same. The page formats no number itself.
 #pragma once
 
 #include <cstddef>
