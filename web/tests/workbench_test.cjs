@@ -354,6 +354,63 @@ module.exports = function workbench_groups({
       await session.close();
     },
 
+    // The shared table of real files (tests/tables/outcomes.txt) through the
+    // page's Open file, each into an empty profile: the outcome the list
+    // gives, as tolvamere-profile gives it (table_cases_tool_test.cpp).
+    async wb_tables(browser) {
+      const session = await open_workbench(browser);
+      const { page } = session;
+      const list = fs.readFileSync(path.join(tables_dir, "outcomes.txt"), "utf8").split("\n");
+      let count = 0;
+      for (const [index, line] of list.entries()) {
+        if (line === "" || line.startsWith("#")) continue;
+        const [file, stated, outcome, ...rest] = line.split(" | ");
+        // A stated kind is a profile's Levels, which a file opened does not
+        // have: those cases run under Node (table_cases_page_test.cpp).
+        if (stated !== "-") continue;
+        const where = `outcomes.txt:${index + 1}: ${file}`;
+        await page.setInputFiles("#workbench input[type=file]", path.join(tables_dir, file));
+        await page.waitForFunction(
+          (name) => document.getElementById("wb-table-message").textContent.includes(name),
+          file,
+        );
+        const message = await page.textContent("#wb-table-message");
+        if (outcome === "error") {
+          const [line_number, text] = rest;
+          // Refused at the split ("Nothing read"), or read into the cells
+          // with the file's error.
+          assert.equal(
+            message.replace(/^Nothing read: /, ""),
+            `${file}:${line_number}: ${text}`,
+            where,
+          );
+        } else {
+          const [kind, breakpoints, grms, warnings] = rest;
+          assert.ok(message.endsWith(` read from ${file}.`), `${where}: ${message}`);
+          assert.equal(await page.inputValue("#wb-kind"), kind, where);
+          const answer = (await answers(page)).profiles[0];
+          assert.equal(answer.ok, true, where);
+          assert.equal(answer.frequencies.length, Number(breakpoints), where);
+          assert.equal(
+            (await results_row(page, 1)).split("|")[1],
+            grms === "-" ? "no G rms (SRS)" : `${grms} G`,
+            where,
+          );
+          assert.equal(
+            answer.warnings.length,
+            warnings === "-" ? 0 : warnings.split(",").length,
+            where,
+          );
+        }
+        // Remove profile empties the only one, for the next file.
+        await page.click("text=Remove profile");
+        count++;
+      }
+      assert.ok(count > 20, `only ${count} cases`);
+      assert.deepEqual(session.errors, []);
+      await session.close();
+    },
+
     // A file from the picker fills the empty table and names the profile; a
     // second one, dropped on the table, becomes a new profile; the tool's
     // CSV reads back to the same totals.
