@@ -1,8 +1,8 @@
 // The workbench's arithmetic: a second instance of the program's wasm whose
 // main never runs, called through its exported workbench_* functions (see
-// workbench_record.h in this folder). Each call hands over its text through
-// the global tolvamere_workbench and takes back one JSON answer; the calls
-// are synchronous.
+// workbench_record.h and workbench_cells.h in this folder). Each call hands
+// over its text through the global tolvamere_workbench and takes back one
+// JSON answer; the calls are synchronous.
 
 const encoder = new TextEncoder();
 

@@ -981,6 +981,9 @@ export function mount_workbench(container, engine_promise) {
   // with the header's kind when it names one; one that does not split
   // changes nothing. Its verdict is the tool's, on its bytes and its lines.
   function open_file(file) {
+    const unreadable = () => {
+      table_message.textContent = `Nothing read: ${file.name} cannot be read.`;
+    };
     file.arrayBuffer().then((buffer) => {
       const name = file.name.replace(/\.[^.]*$/, "");
       const split = engine.split(new Uint8Array(buffer), null, units());
@@ -1000,7 +1003,7 @@ export function mount_workbench(container, engine_promise) {
       table_message.textContent = split.file.ok
         ? `${rows_said(split.rows.length)} read from ${file.name}.`
         : said(split.file.error);
-    });
+    }, unreadable);
   }
 
   body.addEventListener("input", (event) => {
