@@ -193,6 +193,17 @@ TEST(read_workbench_cells, each_cell_is_one_field_and_a_message_names_its_row) {
   }
 }
 
+// A row of a text file pasted as one line stays in its cell, as pasted: its
+// comma separates two numbers, and no decimal mark makes one of them.
+TEST(read_workbench_cells, a_row_in_one_cell_is_not_a_decimal_comma) {
+  json answer = read_cells({{"20,0.01", "", ""}, {"2000", "0.01", ""}});
+  ASSERT_TRUE(answer["error"].is_object()) << answer.dump();
+  EXPECT_EQ(answer["error"]["line"], 1);
+  std::string text = answer["error"]["text"].get<std::string>();
+  EXPECT_NE(text.find("\"20,0.01\""), std::string::npos) << text;
+  EXPECT_EQ(text.find("20.0.01"), std::string::npos) << text;
+}
+
 TEST(read_workbench_cells, slopes_with_their_unit_and_a_step_read) {
   // NAVMAT P-9492 with its slopes written out: 6.064 G rms.
   json navmat = read_cells({{"20", "", ""},
