@@ -3,10 +3,13 @@
 // and exponential calls as the library does, so that the figure left over is
 // what the library's care costs beyond its libm calls.
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <random>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -234,6 +237,58 @@ void sample_by_step_100k_floor(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(count));
 }
 
+// ---- reading a table ---------------------------------------------------------
+
+// A measured PSD's table as a controller exports it: a million rows of
+// "frequency,level" from 10 Hz, every frequency and level a different number
+// of about six digits.
+const std::string& million_row_table() {
+  static const std::string text = [] {
+    std::string made = "Frequency (Hz),PSD (G^2/Hz)\n";
+    std::mt19937_64 random(7);
+    std::uniform_real_distribution<double> log_level(std::log(1e-4), 0.0);
+    char line[64];
+    for (std::size_t i = 0; i < 1'000'000; ++i) {
+      int length = std::snprintf(line, sizeof line, "%.6g,%.5g\n",
+                                 10 + 0.002 * static_cast<double>(i), std::exp(log_level(random)));
+      made.append(line, static_cast<std::size_t>(length));
+    }
+    return made;
+  }();
+  return text;
+}
+
+void read_million_rows(benchmark::State& state) {
+  const std::string& text = million_row_table();
+  for (auto _ : state) {
+    table_reading reading = read_profile_table(text, table_options{});
+    benchmark::DoNotOptimize(reading.resolved.breakpoints.data());
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
+}
+
+// What no reader of the rows can skip: finding each line and field and
+// converting its two numbers with from_chars into one array.
+void read_million_rows_floor(benchmark::State& state) {
+  const std::string& text = million_row_table();
+  for (auto _ : state) {
+    std::vector<spectrum_point> points;
+    points.reserve(1'000'001);
+    const char* p = text.data() + text.find('\n') + 1;
+    const char* end = text.data() + text.size();
+    while (p < end) {
+      spectrum_point point{};
+      p = std::from_chars(p, end, point.frequency).ptr + 1;
+      p = std::from_chars(p, end, point.amplitude).ptr + 1;
+      points.push_back(point);
+    }
+    benchmark::DoNotOptimize(points.data());
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
+}
+
+BENCHMARK(read_million_rows)->Unit(benchmark::kMillisecond);
+BENCHMARK(read_million_rows_floor)->Unit(benchmark::kMillisecond);
 BENCHMARK(summarize_500);
 BENCHMARK(summarize_500_floor);
 BENCHMARK(envelope_20_by_500)->Unit(benchmark::kMillisecond);

@@ -378,6 +378,52 @@ TEST(profile_reference, slope_written_table) {
   report_worst("slope-written table");
 }
 
+// A vertical step has no width and adds nothing to an integral: the stepped
+// profile's totals are those of its two sides' segments, worked out apart.
+TEST(profile_reference, a_vertical_step_adds_no_area) {
+  const table_reading reading =
+      read_profile_table("20,0.01\n80,0.04,+3\n350,0.04\n350,0.01\n2000,,-3\n", profile_kind::psd);
+  ASSERT_TRUE(reading.ok) << reading.error.line << ": " << reading.error.text;
+  const std::vector<real_point> below = exact({{20, 0.01}, {80, 0.04}, {350, 0.04}});
+  const real exponent = real(3) / (real(10) * ln(real(2)) / ln(real(10)));
+  const std::vector<real_point> above = {
+      {real(350), real("0.01")},
+      {real(2000), real("0.01") * pow(real(2000) / real(350), -exponent)}};
+  const reference_summary low = summarize_reference(below);
+  const reference_summary high = summarize_reference(above);
+  const real g("9.80665");
+  const real two_pi = real(2) * pi();
+  const real velocity_square =
+      (low.velocity_rms * low.velocity_rms + high.velocity_rms * high.velocity_rms) /
+      (g / two_pi * (g / two_pi));
+  const profile_summary summary = summarize(reading.resolved);
+  EXPECT_TRUE(near(summary.grms, sqrt(low.mean_square + high.mean_square), 1e-14));
+  EXPECT_TRUE(near(summary.velocity_rms, g / two_pi * sqrt(velocity_square), 1e-14));
+  EXPECT_TRUE(near(reading.resolved.breakpoints[4].amplitude, above[1].level, 1e-14));
+  report_worst("a vertical step");
+}
+
+// Samples on a grid keep the profile's corners between grid points, so
+// they are the same profile: the same G rms as the specification's integral.
+TEST(profile_reference, samples_are_the_same_profile) {
+  const std::vector<real_point> levels = slope_written_levels();
+  const profile spec{profile_kind::psd, rounded(levels)};
+  const real grms = summarize_reference(levels).grms;
+  for (double step : {250.0, 7.0, 1999.0}) {
+    SCOPED_TRACE(step);
+    std::optional<std::vector<spectrum_point>> samples = sample_by_step(spec, step);
+    ASSERT_TRUE(samples);
+    EXPECT_TRUE(near(summarize({profile_kind::psd, *samples}).grms, grms, 1e-12));
+  }
+  for (double per_octave : {1.0, 3.0, 24.0}) {
+    SCOPED_TRACE(per_octave);
+    std::optional<std::vector<spectrum_point>> samples = sample_per_octave(spec, per_octave);
+    ASSERT_TRUE(samples);
+    EXPECT_TRUE(near(summarize({profile_kind::psd, *samples}).grms, grms, 1e-12));
+  }
+  report_worst("samples");
+}
+
 // A corner typed as a level and a slope: 0.026 G^2/Hz at 20 Hz rising
 // 6 dB/octave to 0.16 G^2/Hz reaches it at 20 (0.16 / 0.026)^(10 log10 2 / 6).
 TEST(profile_reference, corner_from_level_and_slope) {

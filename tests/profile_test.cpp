@@ -6,9 +6,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -409,6 +411,50 @@ TEST(read_profile_cells, each_cell_is_one_field) {
   ASSERT_TRUE(typed.ok);
   EXPECT_TRUE(
       within(typed.resolved.breakpoints[1].amplitude, 0.01 * std::pow(4.0, 3 / psd_db), 1e-15));
+}
+
+// Every number a table holds, read as strtod reads it (in the C locale, as
+// nothing here sets one): texts of every shape, from short levels to 17
+// digits, leading and trailing zeros, and exponents up to the doubles' ends.
+TEST(read_profile_table, numbers_round_as_strtod_rounds) {
+  std::mt19937_64 random(2026);
+  std::uniform_int_distribution<int> digit(0, 9);
+  std::uniform_int_distribution<int> count(1, 19);
+  std::uniform_int_distribution<int> exponent(-330, 310);
+  std::uniform_int_distribution<int> shape(0, 5);
+  std::string table;
+  std::vector<std::string> texts;
+  for (int k = 0; k < 20000; ++k) {
+    std::string text;
+    int whole = count(random) - 1;
+    int fraction = shape(random) == 0 ? 0 : count(random);
+    for (int i = 0; i < whole; ++i) {
+      text += static_cast<char>('0' + digit(random));
+    }
+    if (fraction > 0 || whole == 0) {
+      text += '.';
+      for (int i = 0; i < std::max(fraction, 1); ++i) {
+        text += static_cast<char>('0' + digit(random));
+      }
+    }
+    if (shape(random) < 2) {
+      text +=
+          (shape(random) < 3 ? "e" : "E") + std::to_string(exponent(random) / (shape(random) + 1));
+    }
+    texts.push_back(text);
+  }
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    double expected = std::strtod(texts[i].c_str(), nullptr);
+    bool usable = std::isnormal(expected) && expected < HUGE_VAL;
+    // The level column holds the text; the frequency rises row by row.
+    table_reading reading = read_profile_table("1,1\n2," + texts[i] + "\n", profile_kind::psd);
+    if (!usable) {
+      EXPECT_FALSE(reading.ok) << texts[i];
+      continue;
+    }
+    ASSERT_TRUE(reading.ok) << texts[i] << ": " << reading.error.text;
+    EXPECT_EQ(reading.resolved.breakpoints[1].amplitude, expected) << texts[i];
+  }
 }
 
 TEST(read_profile_table, a_stated_slope_that_misses_its_levels_is_named) {

@@ -4,8 +4,10 @@
 // its own (blank, header or row, its fields and their numbers), then the rows
 // together (open values worked out, order checked, slopes compared). The
 // tool, the page's pasted blocks and its typed cells all pass through both.
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -16,12 +18,13 @@
 namespace tolvamere {
 namespace {
 
-// One row; NaN marks a field that is empty and not yet worked out.
+// One row; NaN marks a field that is empty and not yet worked out. 32
+// bytes: a table of ten million rows is held whole while it resolves.
 struct typed_row {
-  std::size_t line;
   double frequency;
   double level;
   double db_per_octave;
+  std::uint32_t line;
   bool frequency_typed;
   bool level_typed;
 };
@@ -105,14 +108,97 @@ std::string quoted(std::string_view field) {
   return text + "\"";
 }
 
+// Powers of ten that doubles hold exactly.
+constexpr double exact_powers_of_ten[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                          1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                          1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// Reads a decimal number without its sign in one pass, when its digits,
+// without the point, make an integer w of at most 15 digits and its scale q
+// (the value is w 10^q) lies within 22 of zero: w and 10^|q| are then exact
+// doubles, and one product or quotient of two exact doubles is rounded once,
+// to nearest, as strtod rounds. Most numbers in tables are such; for the
+// others it says whether they are numbers at all.
+enum class fast_read { read, not_a_number, too_many_digits };
+
+fast_read exact_fast_value(std::string_view text, double& value) {
+  std::uint64_t w = 0;
+  int scale = 0;
+  int digits = 0;
+  std::size_t i = 0;
+  // Takes a run of digits into w, leading zeros aside, each after the point
+  // lowering the scale; false when w would pass 15 digits.
+  auto take_digits = [&](int per_digit) {
+    for (; i < text.size(); ++i) {
+      auto d = static_cast<unsigned>(text[i] - '0');
+      if (d > 9) {
+        break;
+      }
+      if (w != 0 || d != 0) {
+        if (++digits > 15) {
+          return false;
+        }
+        w = w * 10 + d;
+      }
+      scale -= per_digit;
+    }
+    return true;
+  };
+  if (!take_digits(0)) {
+    return fast_read::too_many_digits;
+  }
+  std::size_t typed_digits = i;
+  if (i < text.size() && text[i] == '.') {
+    ++i;
+    std::size_t fraction = i;
+    if (!take_digits(1)) {
+      return fast_read::too_many_digits;
+    }
+    typed_digits += i - fraction;
+  }
+  if (typed_digits == 0) {
+    return fast_read::not_a_number;
+  }
+  if (i < text.size()) {
+    // An exponent: 'e', a sign, digits; more than three go to from_chars.
+    if (text[i] != 'e' && text[i] != 'E') {
+      return fast_read::not_a_number;
+    }
+    ++i;
+    bool negative = i < text.size() && text[i] == '-';
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+      ++i;
+    }
+    int exponent = 0;
+    std::size_t first = i;
+    for (; i < text.size() && is_digit(text[i]) && i - first < 3; ++i) {
+      exponent = exponent * 10 + (text[i] - '0');
+    }
+    if (i == first) {
+      return fast_read::not_a_number;
+    }
+    if (i != text.size()) {
+      return is_digit(text[i]) ? fast_read::too_many_digits : fast_read::not_a_number;
+    }
+    scale += negative ? -exponent : exponent;
+  }
+  if (w == 0) {
+    value = 0;
+    return fast_read::read;
+  }
+  if (scale < -22 || scale > 22) {
+    return fast_read::too_many_digits;
+  }
+  double whole = static_cast<double>(w);
+  value = scale < 0 ? whole / exact_powers_of_ten[-scale] : whole * exact_powers_of_ten[scale];
+  return fast_read::read;
+}
+
 // Whether the text is a decimal number as people write them: a sign, digits
 // with at most one point, an exponent. strtod would also take "inf", "nan"
 // and hexadecimal, which no table means.
-bool decimal_syntax(std::string_view text) {
+bool decimal_form(std::string_view text) {
   std::size_t i = 0;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-    ++i;
-  }
   std::size_t digits = 0;
   while (i < text.size() && is_digit(text[i])) {
     ++i;
@@ -145,30 +231,53 @@ bool decimal_syntax(std::string_view text) {
   return i == text.size();
 }
 
-// The value of a field that decimal_syntax accepted, rounded to nearest as
-// strtod rounds; from_chars takes no '+' and never looks at a locale. A
-// value beyond the doubles is an infinity, one below them 0.
-double decimal_value(std::string_view text) {
+// Reads the text as a decimal number as people write them (decimal_form)
+// into `value`, rounded to nearest as strtod rounds (from_chars, where the
+// exact fast path does not apply, never looks at a locale); false for any
+// other text. A value beyond the doubles is an infinity, one below them 0.
+bool decimal_number(std::string_view text, double& value) {
   bool negative = false;
-  if (text.front() == '+' || text.front() == '-') {
+  if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
     negative = text.front() == '-';
     text.remove_prefix(1);
   }
-  double value = 0;
-  std::from_chars_result result =
-      std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
-  if (result.ec == std::errc::result_out_of_range) {
-    // Tell a value too large from one too small by its size in decimal
-    // digits: from_chars leaves `value` as it was.
-    std::size_t e = text.find_first_of("eE");
-    long exponent = e == std::string_view::npos ? 0 : std::strtol(text.data() + e + 1, nullptr, 10);
-    std::size_t lead = text.find_first_not_of("0.");
-    std::size_t point = text.find('.');
-    long integer_digits =
-        static_cast<long>(std::min(point, std::min(e, text.size()))) - static_cast<long>(lead);
-    value = exponent + integer_digits > 0 ? HUGE_VAL : 0;
+  fast_read fast = exact_fast_value(text, value);
+  if (fast == fast_read::not_a_number || (fast != fast_read::read && !decimal_form(text))) {
+    return false;
   }
-  return negative ? -value : value;
+  // Now the text is digits, a point, an exponent: from_chars reads it whole.
+  if (fast != fast_read::read) {
+    const char* end = text.data() + text.size();
+    std::from_chars_result result =
+        std::from_chars(text.data(), end, value, std::chars_format::general);
+    if (result.ec == std::errc::result_out_of_range) {
+      // Tell a value too large from one too small by its size in decimal
+      // digits: from_chars leaves `value` as it was.
+      std::size_t e = text.find_first_of("eE");
+      long exponent = 0;
+      if (e != std::string_view::npos) {
+        std::string_view digits = text.substr(e + 1);
+        bool below = !digits.empty() && digits.front() == '-';
+        if (!digits.empty() && (digits.front() == '+' || digits.front() == '-')) {
+          digits.remove_prefix(1);
+        }
+        std::from_chars(digits.data(), digits.data() + digits.size(), exponent);
+        exponent = below ? -exponent : exponent;
+      }
+      std::size_t lead = text.find_first_not_of("0.");
+      std::size_t point = text.find('.');
+      long integer_digits =
+          static_cast<long>(std::min(point, std::min(e, text.size()))) - static_cast<long>(lead);
+      value = exponent + integer_digits > 0 ? HUGE_VAL : 0;
+    }
+  }
+  value = negative ? -value : value;
+  return true;
+}
+
+bool decimal_syntax(std::string_view text) {
+  double value = 0;
+  return decimal_number(text, value);
 }
 
 // A slope's unit written after its number: "dB/oct", "dB/octave", "dB", in
@@ -211,15 +320,11 @@ void add_field(line_fields& fields, std::string_view field) {
   ++fields.count;
 }
 
-// The fields of one line with its comment cut off: split at semicolons if it
-// has any, else at commas if it has any, else at tabs if it has any, else at
-// runs of blanks, where a slope's unit after a blank stays with its number.
-line_fields fields_of(std::string_view line) {
+// The fields of one line with its comment cut off, split at its separator
+// (see separator_of); at runs of blanks a slope's unit after a blank stays
+// with its number.
+line_fields fields_of(std::string_view line, char separator) {
   line_fields fields;
-  char separator = line.find(';') != std::string_view::npos    ? ';'
-                   : line.find(',') != std::string_view::npos  ? ','
-                   : line.find('\t') != std::string_view::npos ? '\t'
-                                                               : ' ';
   fields.decimal_commas = separator == ';';
   if (separator == ' ') {
     std::size_t i = 0;
@@ -245,15 +350,17 @@ line_fields fields_of(std::string_view line) {
     }
     return fields;
   }
-  std::size_t start = 0;
+  const char* start = line.data();
+  const char* end = start + line.size();
   for (;;) {
-    std::size_t end = line.find(separator, start);
-    add_field(fields,
-              trimmed(line.substr(start, end == std::string_view::npos ? end : end - start)));
-    if (end == std::string_view::npos) {
+    const auto* at = static_cast<const char*>(
+        std::memchr(start, separator, static_cast<std::size_t>(end - start)));
+    const char* stop = at == nullptr ? end : at;
+    add_field(fields, trimmed({start, static_cast<std::size_t>(stop - start)}));
+    if (at == nullptr) {
       return fields;
     }
-    start = end + 1;
+    start = at + 1;
   }
 }
 
@@ -300,9 +407,13 @@ std::string_view decimal_comma_in(std::string_view line, const line_fields& fiel
   return {};
 }
 
-// A field that holds a comma between digits and no other separator: a
+// A field that holds one comma, between digits, and no other separator: a
 // decimal comma, or a thousands separator.
 bool comma_between_digits(std::string_view field) {
+  std::size_t first = field.find(',');
+  if (first == std::string_view::npos || field.find(',', first + 1) != std::string_view::npos) {
+    return false;
+  }
   for (std::size_t i = 1; i + 1 < field.size(); ++i) {
     if (field[i] == ',' && is_digit(field[i - 1]) && is_digit(field[i + 1])) {
       return true;
@@ -351,7 +462,7 @@ bool read_field(std::string_view field, std::size_t column, std::string_view lin
     pointed = with_point(number);
     number = pointed;
   }
-  if (!decimal_syntax(number)) {
+  if (!decimal_number(number, value)) {
     std::string_view comma = fields.decimal_commas ? "" : decimal_comma_in(line, fields);
     if (comma.empty() && !fields.decimal_commas && comma_between_digits(field)) {
       comma = field;
@@ -363,7 +474,6 @@ bool read_field(std::string_view field, std::size_t column, std::string_view lin
     }
     return false;
   }
-  value = decimal_value(number);
   if (!std::isfinite(value)) {
     message = std::string(field_names[column]) + " is out of range: " + quoted(field);
     return false;
@@ -473,7 +583,7 @@ bool stop(line_stage& stage, std::string text) {
 // Takes one line (without its line break); counts it, checks its length and
 // returns what is left of it once its byte-order mark, CR, comment and outer
 // blanks are gone, or false when it holds an error, which `stage` carries.
-bool prepare_line(line_stage& stage, std::string_view& line) {
+bool prepare_line(line_stage& stage, std::string_view& line, char& separator) {
   ++stage.line_number;
   if (stage.line_number > table_row_limit) {
     return stop(stage, "more than " + std::to_string(table_row_limit) + " lines");
@@ -487,12 +597,15 @@ bool prepare_line(line_stage& stage, std::string_view& line) {
   if (!line.empty() && line.back() == '\r') {
     line.remove_suffix(1);
   }
+  // Fields are split at semicolons if the line has any, else at commas if
+  // it has any, else at tabs if it has any, else at runs of blanks.
   line = line.substr(0, line.find('#'));
+  auto holds = [line](char c) { return std::memchr(line.data(), c, line.size()) != nullptr; };
+  separator = holds(';') ? ';' : holds(',') ? ',' : holds('\t') ? '\t' : ' ';
   // In a line split at tabs a leading tab is an empty first cell (",0.16,+6"
   // as a spreadsheet writes it), not indentation: only spaces go from its
   // start.
-  if (line.find('\t') != std::string_view::npos &&
-      line.find_first_of(",;") == std::string_view::npos) {
+  if (separator == '\t') {
     while (!line.empty() && is_blank(line.back())) {
       line.remove_suffix(1);
     }
@@ -505,10 +618,63 @@ bool prepare_line(line_stage& stage, std::string_view& line) {
   return true;
 }
 
+// The bytes of a line that holds numbers and commas alone.
+constexpr struct plain_bytes {
+  bool member[256] = {};
+  constexpr plain_bytes() {
+    for (char c : std::string_view("0123456789.eE+-,")) {
+      member[static_cast<unsigned char>(c)] = true;
+    }
+  }
+} plain;
+
+// Most lines of a big table are numbers and commas alone ("20,0.01",
+// "80,0.04,+3"): nothing to trim, no comment, no other separator. Splits such
+// a line at its commas in one pass, as prepare_line and fields_of would, and
+// counts it; returns false, having done nothing, for any other line (the
+// first line too, which may begin with a byte-order mark).
+bool plain_fields(line_stage& stage, std::string_view line, line_fields& fields) {
+  if (line.empty() || line.size() > table_line_limit || stage.line_number == 0 ||
+      stage.line_number >= table_row_limit) {
+    return false;
+  }
+  std::size_t start = 0;
+  std::size_t count = 0;
+  std::string_view found[4];
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    auto c = static_cast<unsigned char>(line[i]);
+    if (!plain.member[c]) {
+      return false;
+    }
+    if (c == ',') {
+      if (count < 4) {
+        found[count] = line.substr(start, i - start);
+      }
+      ++count;
+      start = i + 1;
+    }
+  }
+  if (count < 4) {
+    found[count] = line.substr(start);
+  }
+  ++count;
+  ++stage.line_number;
+  for (std::size_t k = 0; k < count && k < 4; ++k) {
+    fields.field[k] = found[k];
+  }
+  fields.count = count;
+  return true;
+}
+
 // Whether a frequency field reads as exactly 0.
 bool zero_frequency(std::string_view field, bool decimal_commas) {
-  std::string text = decimal_commas ? with_point(field) : std::string(field);
-  return decimal_syntax(text) && decimal_value(text) == 0 &&
+  double value = 1;
+  if (!decimal_commas) {
+    return decimal_number(field, value) && value == 0 &&
+           field.find_first_of("123456789") == std::string_view::npos;
+  }
+  std::string text = with_point(field);
+  return decimal_number(text, value) && value == 0 &&
          text.find_first_of("123456789") == std::string::npos;
 }
 
@@ -523,8 +689,10 @@ bool read_fields(line_stage& stage, std::string_view line, const line_fields& fi
   bool any_number = false;
   for (std::size_t column = 0; column < fields.count && column < 4; ++column) {
     all_empty = all_empty && fields.field[column].empty();
-    any_number = any_number || reads_as_number(fields.field[column], column < 3 ? column : 0,
-                                               fields.decimal_commas);
+    // Only a line that may be the header needs to know.
+    any_number = any_number || (stage.header_allowed &&
+                                reads_as_number(fields.field[column], column < 3 ? column : 0,
+                                                fields.decimal_commas));
   }
   // A blank line, or a spreadsheet's empty row ",,": nothing typed.
   if (all_empty) {
@@ -551,7 +719,7 @@ bool read_fields(line_stage& stage, std::string_view line, const line_fields& fi
   if (fields.count > 3) {
     return stop(stage, "more than three fields: frequency, level and slope expected");
   }
-  typed_row row{stage.line_number, NAN, NAN, NAN, false, false};
+  typed_row row{NAN, NAN, NAN, static_cast<std::uint32_t>(stage.line_number), false, false};
   if (!stage.seen_positive_row && zero_frequency(fields.field[0], fields.decimal_commas)) {
     row.frequency = 0;
     stage.seen_row = true;
@@ -575,13 +743,18 @@ bool read_fields(line_stage& stage, std::string_view line, const line_fields& fi
 
 template <typename take_row>
 bool read_line(line_stage& stage, std::string_view line, take_row take) {
-  if (!prepare_line(stage, line)) {
+  line_fields fields;
+  if (plain_fields(stage, line, fields)) {
+    return read_fields(stage, line, fields, take);
+  }
+  char separator = ' ';
+  if (!prepare_line(stage, line, separator)) {
     return false;
   }
   if (line.empty()) {
     return true;
   }
-  return read_fields(stage, line, fields_of(line), take);
+  return read_fields(stage, line, fields_of(line, separator), take);
 }
 
 profile_kind kind_read(const line_stage& stage) {
@@ -599,17 +772,36 @@ struct resolve_error {
   std::string text;
 };
 
+// The rows being read, held in the reading's own two arrays: each row's
+// breakpoint (NaN where open) and what was typed of it. A million rows are
+// written once, where they stay.
+struct held_rows {
+  std::vector<spectrum_point> points;
+  std::vector<table_row> rows;
+  std::size_t size() const { return points.size(); }
+};
+
+// One held row's values, by reference.
+struct row_view {
+  double& frequency;
+  double& level;
+  const double& db_per_octave;
+  std::size_t line;
+};
+
+row_view view(held_rows& held, std::size_t i) {
+  return {held.points[i].frequency, held.points[i].amplitude, held.rows[i].typed_db_per_octave,
+          held.rows[i].line};
+}
+
 // Fills in what the slope on row i (tying rows i - 1 and i) determines of
 // the two rows, and for a corner open in both frequency and level, of row i
 // from the next row too: ln a_i - ln a_(i-1) = n (ln f_i - ln f_(i-1)), with
-// n = s / (dB per unit slope). Sets progress when it found a value.
-resolve_error resolve_segment(std::vector<typed_row>& rows, std::size_t i, double unit_db,
-                              bool& progress) {
-  typed_row& p = rows[i - 1];
-  typed_row& q = rows[i];
-  if (!known(q.db_per_octave)) {
-    return {};
-  }
+// n = s / (dB per unit slope), for a row i whose slope is typed. Sets
+// progress when it found a value.
+resolve_error resolve_segment(held_rows& rows, std::size_t i, double unit_db, bool& progress) {
+  row_view p = view(rows, i - 1);
+  row_view q = view(rows, i);
   double n = q.db_per_octave / unit_db;
   bool p_known = known(p.frequency) && known(p.level);
   bool q_known = known(q.frequency) && known(q.level);
@@ -645,7 +837,7 @@ resolve_error resolve_segment(std::vector<typed_row>& rows, std::size_t i, doubl
   } else if (p_known && i + 1 < rows.size()) {
     // Frequency and level both open: the corner where the slope from the
     // previous breakpoint meets the slope into the next one.
-    const typed_row& r = rows[i + 1];
+    row_view r = view(rows, i + 1);
     if (!known(r.frequency) || !known(r.level) || !known(r.db_per_octave)) {
       return {};
     }
@@ -672,11 +864,10 @@ resolve_error resolve_segment(std::vector<typed_row>& rows, std::size_t i, doubl
   // A slope steep enough takes a worked-out value beyond the doubles; it
   // must stop here, not flow on as an infinity or a NaN that leaves the row
   // open.
-  for (const typed_row* row : {&p, &q}) {
-    for (double value : {row->frequency, row->level}) {
+  for (std::size_t k : {i - 1, i}) {
+    for (double value : {rows.points[k].frequency, rows.points[k].amplitude}) {
       if (known(value) && !(value > 0 && std::isnormal(value) && value < HUGE_VAL)) {
-        return {true, row == &p ? i - 1 : i,
-                "the slopes take this breakpoint beyond the range of numbers"};
+        return {true, k, "the slopes take this breakpoint beyond the range of numbers"};
       }
     }
   }
@@ -687,16 +878,23 @@ resolve_error resolve_segment(std::vector<typed_row>& rows, std::size_t i, doubl
 // Fills in the open fields of all rows until nothing more can be found. A
 // sweep up the table carries values forward, one down carries them back, so
 // a chain of open rows of any length takes one pair of sweeps.
-resolve_error resolve(std::vector<typed_row>& rows, double unit_db) {
+resolve_error resolve(held_rows& rows, double unit_db) {
   for (bool progress = true; progress;) {
     progress = false;
     for (std::size_t i = 1; i < rows.size(); ++i) {
+      // Only a typed slope ties a row to the one before it.
+      if (!known(rows.rows[i].typed_db_per_octave)) {
+        continue;
+      }
       resolve_error problem = resolve_segment(rows, i, unit_db, progress);
       if (problem.failed) {
         return problem;
       }
     }
     for (std::size_t i = rows.size() - 1; i >= 1; --i) {
+      if (!known(rows.rows[i].typed_db_per_octave)) {
+        continue;
+      }
       resolve_error problem = resolve_segment(rows, i, unit_db, progress);
       if (problem.failed) {
         return problem;
@@ -709,9 +907,9 @@ resolve_error resolve(std::vector<typed_row>& rows, double unit_db) {
 // Where a row's frequency stands against the rows before it: rising, or the
 // second row of a vertical step, which needs rows on both sides; anything
 // else is an error.
-std::string order_error(const std::vector<typed_row>& rows, std::size_t i) {
-  const typed_row& row = rows[i];
-  const typed_row& previous = rows[i - 1];
+std::string order_error(const std::vector<spectrum_point>& rows, std::size_t i) {
+  const spectrum_point& row = rows[i];
+  const spectrum_point& previous = rows[i - 1];
   if (previous.frequency < row.frequency) {
     return {};
   }
@@ -736,17 +934,16 @@ std::string order_error(const std::vector<typed_row>& rows, std::size_t i) {
 
 // The slope warnings of the resolved rows: a stated slope that misses the
 // levels it joins by more than 0.1 dB is named; the levels are kept.
-void add_slope_warnings(const std::vector<typed_row>& rows, profile_kind kind,
-                        std::vector<table_message>& warnings) {
+void add_slope_warnings(held_rows& rows, profile_kind kind, std::vector<table_message>& warnings) {
   double unit_db = decibels_per_unit_slope(kind);
   double per_decade = kind == profile_kind::psd ? 10 : 20;
-  if (known(rows.front().db_per_octave)) {
+  if (known(rows.rows.front().typed_db_per_octave)) {
     warnings.push_back(
-        {rows.front().line, "no segment ends at the first breakpoint: its slope is ignored"});
+        {rows.rows.front().line, "no segment ends at the first breakpoint: its slope is ignored"});
   }
   for (std::size_t i = 1; i < rows.size(); ++i) {
-    const typed_row& p = rows[i - 1];
-    const typed_row& q = rows[i];
+    row_view p = view(rows, i - 1);
+    row_view q = view(rows, i);
     if (!known(q.db_per_octave)) {
       continue;
     }
@@ -781,47 +978,46 @@ void add_slope_warnings(const std::vector<typed_row>& rows, profile_kind kind,
 
 // Takes the rows the line stage kept (rows at 0 Hz already left out) and
 // the kind; resolves them into the reading.
-table_reading resolved_reading(std::vector<typed_row> rows, profile_kind kind,
-                               std::size_t last_line, std::vector<table_message> warnings) {
+table_reading resolved_reading(held_rows rows, profile_kind kind, std::size_t last_line,
+                               std::vector<table_message> warnings) {
   if (rows.size() < 2) {
-    return failed(rows.empty() ? last_line : rows.front().line,
+    return failed(rows.size() == 0 ? last_line : rows.rows.front().line,
                   "fewer than two breakpoints: a profile needs at least two");
   }
   resolve_error problem = resolve(rows, decibels_per_unit_slope(kind));
   if (problem.failed) {
-    return failed(rows[problem.row].line, problem.text);
+    return failed(rows.rows[problem.row].line, problem.text);
   }
-  table_reading reading;
-  reading.resolved.breakpoints.reserve(rows.size());
-  reading.rows.reserve(rows.size());
   for (std::size_t i = 0; i < rows.size(); ++i) {
-    const typed_row& row = rows[i];
+    const spectrum_point& row = rows.points[i];
+    std::size_t line = rows.rows[i].line;
     if (!known(row.frequency)) {
-      return failed(row.line,
+      return failed(line,
                     "the frequency of this row is not determined: give it, or a level "
                     "and a slope from a neighbouring breakpoint");
     }
-    if (!known(row.level)) {
-      return failed(row.line, "the level at " + four_digits(row.frequency) +
-                                  " Hz is not determined: give it, or a slope to or from a "
-                                  "neighbouring breakpoint");
+    if (!known(row.amplitude)) {
+      return failed(line, "the level at " + four_digits(row.frequency) +
+                              " Hz is not determined: give it, or a slope to or from a "
+                              "neighbouring breakpoint");
     }
     if (!(row.frequency > 0 && std::isnormal(row.frequency) && row.frequency < HUGE_VAL &&
-          row.level > 0 && std::isnormal(row.level) && row.level < HUGE_VAL)) {
-      return failed(row.line, "the slopes take this breakpoint off the range of numbers");
+          row.amplitude > 0 && std::isnormal(row.amplitude) && row.amplitude < HUGE_VAL)) {
+      return failed(line, "the slopes take this breakpoint off the range of numbers");
     }
     if (i > 0) {
-      std::string wrong = order_error(rows, i);
+      std::string wrong = order_error(rows.points, i);
       if (!wrong.empty()) {
-        return failed(row.line, wrong);
+        return failed(line, wrong);
       }
     }
-    reading.resolved.breakpoints.push_back({row.frequency, row.level});
-    reading.rows.push_back({row.line, row.frequency_typed, row.level_typed, row.db_per_octave});
   }
   // Now the breakpoints rise in frequency, steps aside.
+  table_reading reading;
   reading.warnings = std::move(warnings);
   add_slope_warnings(rows, kind, reading.warnings);
+  reading.resolved.breakpoints = std::move(rows.points);
+  reading.rows = std::move(rows.rows);
   reading.ok = true;
   reading.resolved.kind = kind;
   return reading;
@@ -847,7 +1043,7 @@ std::vector<table_message> zero_warning(const zero_rows& zeros) {
 // Everything reading a table carries from line to line.
 struct table_reader {
   line_stage stage;
-  std::vector<typed_row> rows;
+  held_rows rows;
   zero_rows zeros;
 };
 
@@ -859,7 +1055,8 @@ void keep_row(table_reader& reader, const typed_row& row) {
     }
     return;
   }
-  reader.rows.push_back(row);
+  reader.rows.points.push_back({row.frequency, row.level});
+  reader.rows.rows.push_back({row.line, row.frequency_typed, row.level_typed, row.db_per_octave});
 }
 
 bool feed_line(table_reader& reader, std::string_view line) {
@@ -882,6 +1079,21 @@ table_reading finish(table_reader& reader) {
 table_reading read_profile_table(std::string_view text, const table_options& options) {
   table_reader reader;
   reader.stage.options = options;
+  // Room for a row a line, the lines counted at memchr's speed: growing a
+  // vector of a million rows would touch its memory twice over. A row takes
+  // four bytes at least ("1,1\n"), which bounds the room a text of blank
+  // lines asks for.
+  std::size_t lines = 1;
+  const char* text_end = text.data() + text.size();
+  for (const char* p = text.data(); p < text_end; ++p) {
+    p = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(text_end - p)));
+    if (p == nullptr) {
+      break;
+    }
+    ++lines;
+  }
+  reader.rows.points.reserve(std::min(lines, text.size() / 4 + 1));
+  reader.rows.rows.reserve(reader.rows.points.capacity());
   while (!text.empty()) {
     std::size_t end = text.find('\n');
     std::string_view line = text.substr(0, end);
