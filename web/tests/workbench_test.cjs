@@ -298,9 +298,9 @@ module.exports = function workbench_groups({
       // A header that names an SRS, pasted into this PSD: refused with the
       // reader's message, nothing changed.
       await paste_at(0, 0, "Frequency (Hz),SRS (G)\n100,20\n1000,200\n");
-      assert.match(
+      assert.equal(
         await page.textContent("#wb-table-message"),
-        /^Nothing pasted: line 1 of the pasted text: .*Levels/,
+        "Nothing pasted: line 1 of the pasted text: the header names an SRS (levels in G), but Levels says a PSD (levels in G^2/Hz): they must agree",
       );
       assert.deepEqual(await rows(), ["20|0.01|", "80|0.04|", "350|0.04|", "2000||-3 dB/oct"]);
       assert.equal(await page.inputValue("#wb-kind"), "psd");

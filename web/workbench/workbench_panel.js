@@ -17,6 +17,7 @@ import {
   encode_fragment,
   fill_rows,
   new_profile,
+  pasted_rows,
   profile_file,
   profile_limit,
 } from "./workbench_state.js";
@@ -1022,7 +1023,7 @@ export function mount_workbench(container, engine_promise) {
   body.addEventListener("paste", (event) => {
     const input = event.target;
     const text = event.clipboardData?.getData("text/plain") ?? "";
-    if (!engine || !input.dataset?.column || !/[\t\n\r]/.test(text.trim())) return;
+    if (!engine || !input.dataset?.column || !pasted_rows(text)) return;
     event.preventDefault();
     const at = Number(input.dataset.row);
     if (paste_block(text, at)) {

@@ -39,6 +39,12 @@ export function profile_file(profile) {
   return `# ${profile.name.replace(/[\r\n]+/g, " ")}\nFrequency (Hz),${level},Slope (dB/octave)\n${lines.join("\n")}\n`;
 }
 
+// Whether a paste into a cell is rows for the table (a tab, or a line break
+// before its end) rather than one cell's text: the line break a spreadsheet
+// puts after a single cell does not count, and a row whose first cell is
+// open starts with a tab.
+export const pasted_rows = (text) => /\t|[\r\n][^]*[^\r\n]/.test(text);
+
 // Puts `pasted` rows into `rows` from row `at` on, over what is there and
 // adding rows as needed; returns the new rows.
 export function fill_rows(rows, at, pasted) {

@@ -9,9 +9,34 @@ import {
   encode_fragment,
   fill_rows,
   new_profile,
+  pasted_rows,
   profile_file,
   profile_limit,
 } from "./workbench_state.js";
+
+test("a paste is rows when a tab or a line break is inside it, else one cell's text", () => {
+  // Each row: the pasted text, then whether it fills the table.
+  const table = [
+    ["1,5", false],
+    // A spreadsheet copies one cell with a line break after it.
+    ["1,5\r\n", false],
+    ["  +3 dB/oct ", false],
+    ["20,0.01", false],
+    ["20\t0.01", true],
+    ["20\t0.01\r\n", true],
+    ["\t0.04\t3\n", true],
+    // A spreadsheet's row whose frequency is open: the level goes in its
+    // own cell.
+    ["\t0.04\r\n", true],
+    ["\n\n", false],
+    ["20,0.01\n80,0.04", true],
+    ["20,0.01\r80,0.04", true],
+    ["", false],
+  ];
+  for (const [text, rows] of table) {
+    assert.equal(pasted_rows(text), rows, JSON.stringify(text));
+  }
+});
 
 test("rows pasted into the middle overwrite and extend, leaving the old rows alone", () => {
   const rows = [
