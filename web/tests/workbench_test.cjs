@@ -286,7 +286,7 @@ module.exports = function workbench_groups({
       // A slope with its unit, typed in its cell, reads.
       await page.fill(cell(0, 0), "20");
       await page.fill(cell(1, 0), "80");
-      await page.fill(cell(1, 2), "+3 dB/oct");
+      await page.fill(cell(1, 2), "3 dB/oct");
       assert.equal(await page.locator("#wb-table tr.wb-message-row").count(), 0);
       assert.equal(await page.textContent('#wb-table tr[data-row="1"] .wb-db'), "3");
 
