@@ -638,31 +638,28 @@ bool plain_fields(line_stage& stage, std::string_view line, line_fields& fields)
       stage.line_number >= table_row_limit) {
     return false;
   }
-  std::size_t start = 0;
+  const char* start = line.data();
+  const char* end = start + line.size();
   std::size_t count = 0;
-  std::string_view found[4];
-  for (std::size_t i = 0; i < line.size(); ++i) {
-    auto c = static_cast<unsigned char>(line[i]);
+  for (const char* p = start; p < end; ++p) {
+    auto c = static_cast<unsigned char>(*p);
     if (!plain.member[c]) {
+      fields.count = 0;
       return false;
     }
     if (c == ',') {
       if (count < 4) {
-        found[count] = line.substr(start, i - start);
+        fields.field[count] = {start, static_cast<std::size_t>(p - start)};
       }
       ++count;
-      start = i + 1;
+      start = p + 1;
     }
   }
   if (count < 4) {
-    found[count] = line.substr(start);
+    fields.field[count] = {start, static_cast<std::size_t>(end - start)};
   }
-  ++count;
+  fields.count = count + 1;
   ++stage.line_number;
-  for (std::size_t k = 0; k < count && k < 4; ++k) {
-    fields.field[k] = found[k];
-  }
-  fields.count = count;
   return true;
 }
 
@@ -727,9 +724,17 @@ bool read_fields(line_stage& stage, std::string_view line, const line_fields& fi
     return true;
   }
   double* values[] = {&row.frequency, &row.level, &row.db_per_octave};
+  std::string message;
   for (std::size_t column = 0; column < fields.count; ++column) {
-    std::string message;
-    if (!read_field(fields.field[column], column, line, fields, *values[column], message)) {
+    // A frequency or level that reads as a positive normal number is all a
+    // long table holds; anything else takes the way that names what is wrong.
+    double& value = *values[column];
+    if (column < 2 && !fields.decimal_commas && !fields.field[column].empty() &&
+        decimal_number(fields.field[column], value) && value > 0 && std::isnormal(value) &&
+        value < HUGE_VAL) {
+      continue;
+    }
+    if (!read_field(fields.field[column], column, line, fields, value, message)) {
       return stop(stage, message);
     }
   }
