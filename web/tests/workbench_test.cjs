@@ -362,6 +362,7 @@ module.exports = function workbench_groups({
       const { page } = session;
       const list = fs.readFileSync(path.join(tables_dir, "outcomes.txt"), "utf8").split("\n");
       let count = 0;
+      const wrong = [];
       for (const [index, line] of list.entries()) {
         if (line === "" || line.startsWith("#")) continue;
         const [file, stated, outcome, ...rest] = line.split(" | ");
@@ -375,38 +376,36 @@ module.exports = function workbench_groups({
           file,
         );
         const message = await page.textContent("#wb-table-message");
-        if (outcome === "error") {
-          const [line_number, text] = rest;
-          // Refused at the split ("Nothing read"), or read into the cells
-          // with the file's error.
-          assert.equal(
-            message.replace(/^Nothing read: /, ""),
-            `${file}:${line_number}: ${text}`,
-            where,
-          );
-        } else {
-          const [kind, breakpoints, grms, warnings] = rest;
-          assert.ok(message.endsWith(` read from ${file}.`), `${where}: ${message}`);
-          assert.equal(await page.inputValue("#wb-kind"), kind, where);
-          const answer = (await answers(page)).profiles[0];
-          assert.equal(answer.ok, true, where);
-          assert.equal(answer.frequencies.length, Number(breakpoints), where);
-          assert.equal(
-            (await results_row(page, 1)).split("|")[1],
-            grms === "-" ? "no G rms (SRS)" : `${grms} G`,
-            where,
-          );
-          assert.equal(
-            answer.warnings.length,
-            warnings === "-" ? 0 : warnings.split(",").length,
-            where,
-          );
+        // Every case is checked, a disagreement hiding no other.
+        try {
+          if (outcome === "error") {
+            const [line_number, text] = rest;
+            // Refused at the split ("Nothing read"), or read into the cells
+            // with the file's error.
+            assert.equal(message.replace(/^Nothing read: /, ""), `${file}:${line_number}: ${text}`);
+          } else {
+            const [kind, breakpoints, grms, warnings] = rest;
+            assert.ok(message.endsWith(` read from ${file}.`), message);
+            assert.equal(await page.inputValue("#wb-kind"), kind);
+            const answer = (await answers(page)).profiles[0];
+            assert.equal(answer.ok, true);
+            assert.equal(answer.frequencies.length, Number(breakpoints));
+            assert.equal(
+              (await results_row(page, 1)).split("|")[1],
+              grms === "-" ? "no G rms (SRS)" : `${grms} G`,
+            );
+            assert.equal(answer.warnings.length, warnings === "-" ? 0 : warnings.split(",").length);
+          }
+        } catch (error) {
+          if (!(error instanceof assert.AssertionError)) throw error;
+          wrong.push(`${where}: ${error.message}`);
         }
         // Remove profile empties the only one, for the next file.
         await page.click("text=Remove profile");
         count++;
       }
       assert.ok(count > 20, `only ${count} cases`);
+      assert.deepEqual(wrong, []);
       assert.deepEqual(session.errors, []);
       await session.close();
     },
