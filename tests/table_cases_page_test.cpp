@@ -25,7 +25,7 @@ namespace {
 using nlohmann::json;
 using tolvamere::profile_kind;
 
-const std::string tables = TOLVAMERE_SOURCE_DIR "/tests/tables/";
+constexpr const char* tables = TOLVAMERE_SOURCE_DIR "/tests/tables/";
 
 std::vector<std::size_t> lines_of(const json& messages) {
   std::vector<std::size_t> lines;
@@ -65,7 +65,7 @@ void expect_outcome(const json& answer, const table_case& expected, const json& 
 
 TEST(table_cases_page, every_file_gives_its_expected_outcome) {
   std::string damage;
-  std::vector<table_case> cases = read_table_cases(tables + "outcomes.txt", damage);
+  std::vector<table_case> cases = read_table_cases(std::string(tables) + "outcomes.txt", damage);
   ASSERT_FALSE(cases.empty()) << damage;
   for (const table_case& expected : cases) {
     SCOPED_TRACE("outcomes.txt:" + std::to_string(expected.list_line) + ": " + expected.file +
@@ -74,7 +74,8 @@ TEST(table_cases_page, every_file_gives_its_expected_outcome) {
     if (!expected.stated.empty()) {
       levels = expected.stated == "srs" ? profile_kind::srs : profile_kind::psd;
     }
-    json split = json::parse(split_workbench_table(file_bytes(tables + expected.file), levels, {}));
+    json split = json::parse(
+        split_workbench_table(file_bytes(std::string(tables) + expected.file), levels, {}));
     if (!split["ok"].get<bool>()) {
       // Refused at the split: no rows, and nothing else to read.
       EXPECT_EQ(split["file"], nullptr);

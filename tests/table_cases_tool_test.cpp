@@ -19,7 +19,7 @@ namespace {
 
 using nlohmann::json;
 
-const std::string tables = TOLVAMERE_SOURCE_DIR "/tests/tables/";
+constexpr const char* tables = TOLVAMERE_SOURCE_DIR "/tests/tables/";
 
 std::string four_digits_of(double value) {
   char text[32];
@@ -29,12 +29,12 @@ std::string four_digits_of(double value) {
 
 TEST(table_cases_tool, every_file_gives_its_expected_outcome) {
   std::string damage;
-  std::vector<table_case> cases = read_table_cases(tables + "outcomes.txt", damage);
+  std::vector<table_case> cases = read_table_cases(std::string(tables) + "outcomes.txt", damage);
   ASSERT_FALSE(cases.empty()) << damage;
   for (const table_case& expected : cases) {
     SCOPED_TRACE("outcomes.txt:" + std::to_string(expected.list_line) + ": " + expected.file +
                  (expected.stated.empty() ? "" : " --kind " + expected.stated));
-    std::string path = tables + expected.file;
+    std::string path = std::string(tables) + expected.file;
     std::vector<std::string> arguments{TOLVAMERE_PROFILE_PATH, "show", "--format", "json"};
     if (!expected.stated.empty()) {
       arguments.insert(arguments.end(), {"--kind", expected.stated});
@@ -75,7 +75,8 @@ TEST(table_cases_tool, every_file_gives_its_expected_outcome) {
 TEST(table_cases_tool, every_file_of_the_folder_has_a_case) {
   std::string damage;
   std::set<std::string> listed;
-  for (const table_case& expected : read_table_cases(tables + "outcomes.txt", damage)) {
+  for (const table_case& expected :
+       read_table_cases(std::string(tables) + "outcomes.txt", damage)) {
     listed.insert(expected.file);
   }
   ASSERT_FALSE(listed.empty()) << damage;

@@ -105,8 +105,8 @@ std::string workbench_text(int text_size) {
 
 }  // namespace
 
-// The workbench's calls from the page (see workbench_record.h); each leaves
-// its answer with the page.
+// The workbench's calls from the page (see workbench_record.h and
+// workbench_cells.h); each leaves its answer with the page.
 extern "C" {
 
 // A block pasted or a file's bytes, split into cells for a profile whose
