@@ -981,11 +981,12 @@ export function mount_workbench(container, engine_promise) {
   // A file fills an empty table, or else becomes a new profile, either way
   // with the header's kind when it names one; one that does not split
   // changes nothing. Its verdict is the tool's, on its bytes and its lines.
+  // A file opened before the engine has started waits for it.
   function open_file(file) {
     const unreadable = () => {
       table_message.textContent = `Nothing read: ${file.name} cannot be read.`;
     };
-    file.arrayBuffer().then((buffer) => {
+    Promise.all([file.arrayBuffer(), engine_promise]).then(([buffer]) => {
       const name = file.name.replace(/\.[^.]*$/, "");
       const split = engine.split(new Uint8Array(buffer), null, units());
       const said = (message) => `${file.name}:${message.line}: ${message.text}`;
