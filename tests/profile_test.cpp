@@ -198,6 +198,23 @@ TEST(read_profile_table, errors_name_their_line) {
        "the header names an SRS (levels in G), but the kind given says a PSD (levels in "
        "G^2/Hz): they must agree"},
       {"the_header_names_both_kinds", "Hz,PSD,SRS\n10,1\n100,10\n", 1, "names both"},
+      {"a_spreadsheets_unicode_text",
+       std::string("\xFF\xFE"
+                   "2\0"
+                   "0\0"
+                   ",\0"
+                   "1\0",
+                   10),
+       1, "the text is UTF-16: save it as UTF-8 text or CSV"},
+      {"utf16_without_its_mark",
+       std::string("2\0"
+                   "0\0"
+                   "\t\0"
+                   "1\0"
+                   "\n\0",
+                   10),
+       1, "the text is UTF-16"},
+      {"a_fourth_field_that_holds_something", "20,0.01,,5\n", 1, "more than three fields"},
       {"infinity_spelled_out", "20,inf\n40,1\n", 1, "level is not a number: \"inf\""},
       {"hexadecimal", "0x10,1\n40,1\n", 1, "frequency is not a number: \"0x10\""},
       {"zero_frequency_after_the_first_row", "20,0.01\n0,0.01\n40,1\n", 2,
@@ -387,6 +404,11 @@ TEST(read_profile_cells, each_cell_is_one_field) {
        2,
        "decimal comma in \"0,04\": this program reads a point as the decimal mark (write 0.04)"},
       {"one_five", {{1, {"1,5", "", ""}}, {2, {"80", "0.04", ""}}}, 1, "decimal comma in \"1,5\""},
+      // A whole row pasted into one cell is no decimal comma.
+      {"a_row_in_one_cell",
+       {{1, {"20,0.01", "", ""}}, {2, {"80", "0.04", ""}}},
+       1,
+       "frequency is not a number: \"20,0.01\""},
       {"words_in_the_first_row_are_no_header",
        {{1, {"Frequency", "PSD", ""}}, {2, {"80", "0.04", ""}}},
        1,

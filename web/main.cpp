@@ -6,14 +6,17 @@
 #include <emscripten.h>
 #include <sys/types.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "dialogue.h"
 #include "page_record.h"
 #include "typed_input.h"
+#include "workbench_cells.h"
 #include "workbench_record.h"
 
 // The bodies of these functions are JavaScript, which clang-format would break.
@@ -41,6 +44,12 @@ EM_JS(void, show_record, (const char* json), {
 // its answer, one JSON text.
 EM_JS(void, copy_workbench_text, (char* buffer), {
   HEAPU8.set(tolvamere_workbench.text, buffer);
+});
+
+// A profile's cells: per row its line and the sizes of its three cells in
+// the request text, four numbers a row.
+EM_JS(void, copy_workbench_sizes, (unsigned* buffer), {
+  HEAPU32.set(tolvamere_workbench.sizes, buffer >> 2);
 });
 
 EM_JS(void, give_workbench_answer, (const char* json), {
@@ -84,21 +93,52 @@ workbench bench;
 
 workbench_units units_of(int imperial, double sigma) { return {imperial != 0, sigma}; }
 
-}  // namespace
+tolvamere::profile_kind levels_of(int srs) {
+  return srs != 0 ? tolvamere::profile_kind::srs : tolvamere::profile_kind::psd;
+}
 
-// The workbench's calls from the page (see workbench_record.h); each leaves
-// its answer with the page.
-extern "C" {
-
-EMSCRIPTEN_KEEPALIVE void workbench_read(int slot, int srs, int text_size, int imperial,
-                                         double sigma) {
+std::string workbench_text(int text_size) {
   std::string text(static_cast<std::size_t>(text_size), '\0');
   copy_workbench_text(text.data());
-  give_workbench_answer(
-      read_workbench_profile(bench, static_cast<std::size_t>(slot), text,
-                             srs != 0 ? tolvamere::profile_kind::srs : tolvamere::profile_kind::psd,
-                             units_of(imperial, sigma))
-          .c_str());
+  return text;
+}
+
+}  // namespace
+
+// The workbench's calls from the page (see workbench_record.h and
+// workbench_cells.h); each leaves its answer with the page.
+extern "C" {
+
+// A block pasted or a file's bytes, split into cells for a profile whose
+// Levels are `levels` (-1 for a new profile: the header's kind, 0 PSD, 1 SRS).
+EMSCRIPTEN_KEEPALIVE void workbench_split(int text_size, int levels, int imperial, double sigma) {
+  std::string text = workbench_text(text_size);
+  std::optional<tolvamere::profile_kind> kind;
+  if (levels >= 0) {
+    kind = levels_of(levels);
+  }
+  give_workbench_answer(split_workbench_table(text, kind, units_of(imperial, sigma)).c_str());
+}
+
+// The `row_count` rows of cells of `slot`, the cells' texts one after another.
+EMSCRIPTEN_KEEPALIVE void workbench_read_cells(int slot, int srs, int text_size, int row_count,
+                                               int imperial, double sigma) {
+  std::string text = workbench_text(text_size);
+  std::vector<unsigned> sizes(4 * static_cast<std::size_t>(row_count));
+  copy_workbench_sizes(sizes.data());
+  std::vector<tolvamere::table_cells> rows(static_cast<std::size_t>(row_count));
+  std::size_t at = 0;
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    rows[r].line = sizes[4 * r];
+    for (std::size_t c = 0; c < 3; ++c) {
+      std::size_t size = std::min<std::size_t>(sizes[4 * r + 1 + c], text.size() - at);
+      rows[r].field[c] = text.substr(at, size);
+      at += size;
+    }
+  }
+  give_workbench_answer(read_workbench_cells(bench, static_cast<std::size_t>(slot), rows,
+                                             levels_of(srs), units_of(imperial, sigma))
+                            .c_str());
 }
 
 EMSCRIPTEN_KEEPALIVE void workbench_keep(int count) {

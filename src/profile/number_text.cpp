@@ -1,13 +1,13 @@
 // The texts of numbers outside the calculator's dialogue: four significant
-// digits for people, and the shortest exact text for files and programs.
-// Both come from std::to_chars, which rounds correctly and is several times
-// faster than printf: a long profile's table is mostly these numbers.
+// digits for people, and the shortest exact text for files and programs,
+// both laid out from the digits that scientific_digits writes.
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <string>
 #include <system_error>
 
+#include "number_digits.h"
 #include "tolvamere/profile.h"
 
 namespace tolvamere {
@@ -20,8 +20,8 @@ std::string non_finite_text(double value) {
   return value > 0 ? "inf" : "-inf";
 }
 
-// The digits and exponent of a text in to_chars' scientific form
-// ("-1.2345e-07"): digits without the point, and the exponent of the first.
+// The digits and exponent of a text in scientific form ("-1.2345e-07"):
+// digits without the point, and the exponent of the first.
 struct scientific_parts {
   bool negative = false;
   std::string digits;
@@ -41,7 +41,7 @@ scientific_parts parts_of(const char* text, const char* end) {
     }
   }
   if (p < end) {
-    // The exponent's sign and digits end the text: to_chars writes no NUL.
+    // The exponent's sign and digits end the text, which has no NUL.
     const char* digits = p + 1;
     bool negative = *digits == '-';
     if (*digits == '+' || *digits == '-') {
@@ -102,7 +102,7 @@ std::string four_digits(double value) {
   // Now finite and not zero. The notation follows the exponent of the value
   // rounded to four digits, so 999999.6 is "1e+06", not "1000000".
   char text[32];
-  char* end = std::to_chars(text, text + sizeof text, value, std::chars_format::scientific, 3).ptr;
+  char* end = scientific_digits(text, text + sizeof text, value, 3);
   scientific_parts parts = parts_of(text, end);
   if (parts.exponent < -4 || parts.exponent > 5) {
     return exponent_form(parts);
@@ -117,10 +117,9 @@ std::string shortest_text(double value) {
   if (value == 0) {
     return std::signbit(value) ? "-0" : "0";
   }
-  // Now finite and not zero: to_chars without a precision gives the fewest
-  // digits that read back as the same double.
+  // Now finite and not zero.
   char text[40];
-  char* end = std::to_chars(text, text + sizeof text, value, std::chars_format::scientific).ptr;
+  char* end = scientific_digits(text, text + sizeof text, value, -1);
   scientific_parts parts = parts_of(text, end);
   if (parts.exponent > -7 && parts.exponent < 21) {
     return plain_text(parts);

@@ -5,10 +5,10 @@
 // together (open values worked out, order checked, slopes compared). The
 // tool, the page's pasted blocks and its typed cells all pass through both.
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -160,7 +160,7 @@ fast_read exact_fast_value(std::string_view text, double& value) {
     return fast_read::not_a_number;
   }
   if (i < text.size()) {
-    // An exponent: 'e', a sign, digits; more than three go to from_chars.
+    // An exponent: 'e', a sign, digits; more than three go to strtod.
     if (text[i] != 'e' && text[i] != 'E') {
       return fast_read::not_a_number;
     }
@@ -232,44 +232,32 @@ bool decimal_form(std::string_view text) {
 }
 
 // Reads the text as a decimal number as people write them (decimal_form)
-// into `value`, rounded to nearest as strtod rounds (from_chars, where the
-// exact fast path does not apply, never looks at a locale); false for any
-// other text. A value beyond the doubles is an infinity, one below them 0.
+// into `value`, rounded to nearest as strtod rounds (strtod itself where the
+// exact fast path does not apply); false for any other text. A value beyond
+// the doubles is an infinity, one below them 0 or a subnormal.
 bool decimal_number(std::string_view text, double& value) {
   bool negative = false;
   if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
     negative = text.front() == '-';
     text.remove_prefix(1);
+  } else if (text.substr(0, 3) == "\xE2\x88\x92") {
+    // U+2212, the minus sign of typeset documents, copied with a slope.
+    negative = true;
+    text.remove_prefix(3);
   }
   fast_read fast = exact_fast_value(text, value);
   if (fast == fast_read::not_a_number || (fast != fast_read::read && !decimal_form(text))) {
     return false;
   }
-  // Now the text is digits, a point, an exponent: from_chars reads it whole.
+  // Now the text is digits, a point, an exponent, at most a line long:
+  // strtod reads it whole, in the C locale's point (nothing sets a locale),
+  // to an infinity beyond the doubles and to 0 or a subnormal below them.
   if (fast != fast_read::read) {
-    const char* end = text.data() + text.size();
-    std::from_chars_result result =
-        std::from_chars(text.data(), end, value, std::chars_format::general);
-    if (result.ec == std::errc::result_out_of_range) {
-      // Tell a value too large from one too small by its size in decimal
-      // digits: from_chars leaves `value` as it was.
-      std::size_t e = text.find_first_of("eE");
-      long exponent = 0;
-      if (e != std::string_view::npos) {
-        std::string_view digits = text.substr(e + 1);
-        bool below = !digits.empty() && digits.front() == '-';
-        if (!digits.empty() && (digits.front() == '+' || digits.front() == '-')) {
-          digits.remove_prefix(1);
-        }
-        std::from_chars(digits.data(), digits.data() + digits.size(), exponent);
-        exponent = below ? -exponent : exponent;
-      }
-      std::size_t lead = text.find_first_not_of("0.");
-      std::size_t point = text.find('.');
-      long integer_digits =
-          static_cast<long>(std::min(point, std::min(e, text.size()))) - static_cast<long>(lead);
-      value = exponent + integer_digits > 0 ? HUGE_VAL : 0;
-    }
+    char buffer[table_line_limit + 1];
+    std::size_t size = std::min(text.size(), table_line_limit);
+    std::memcpy(buffer, text.data(), size);
+    buffer[size] = '\0';
+    value = std::strtod(buffer, nullptr);
   }
   value = negative ? -value : value;
   return true;
@@ -309,6 +297,9 @@ bool is_slope_unit(std::string_view word) {
 struct line_fields {
   std::string_view field[4];
   std::size_t count = 0;
+  // The count up to the last field that holds anything: a spreadsheet that
+  // exports a wider range than the table ends rows with empty fields.
+  std::size_t filled = 0;
   // Split at semicolons: a comma in a field is a decimal mark.
   bool decimal_commas = false;
 };
@@ -318,6 +309,9 @@ void add_field(line_fields& fields, std::string_view field) {
     fields.field[fields.count] = field;
   }
   ++fields.count;
+  if (!field.empty()) {
+    fields.filled = fields.count;
+  }
 }
 
 // The fields of one line with its comment cut off, split at its separator
@@ -467,6 +461,11 @@ bool read_field(std::string_view field, std::size_t column, std::string_view lin
     if (comma.empty() && !fields.decimal_commas && comma_between_digits(field)) {
       comma = field;
     }
+    // A comma is named as a decimal mark only where a point in its place
+    // makes a number: "20,0.01" in one cell is a whole row, not a decimal.
+    if (!comma.empty() && !decimal_syntax(with_point(comma))) {
+      comma = {};
+    }
     if (!comma.empty()) {
       message = comma_message(comma);
     } else {
@@ -594,6 +593,17 @@ bool prepare_line(line_stage& stage, std::string_view& line, char& separator) {
   if (stage.line_number == 1 && line.substr(0, 3) == "\xEF\xBB\xBF") {
     line.remove_prefix(3);
   }
+  // A spreadsheet's "Unicode text" is UTF-16: a byte-order mark of its own,
+  // or a zero byte beside each of the first characters.
+  auto zero_beside = [line](std::size_t zero) {
+    return line.size() >= 4 && line[zero] == '\0' && line[zero + 2] == '\0' &&
+           line[1 - zero] != '\0' && line[3 - zero] != '\0';
+  };
+  if (stage.line_number == 1 &&
+      (line.substr(0, 2) == "\xFF\xFE" || line.substr(0, 2) == "\xFE\xFF" || zero_beside(0) ||
+       zero_beside(1))) {
+    return stop(stage, "the text is UTF-16: save it as UTF-8 text or CSV");
+  }
   if (!line.empty() && line.back() == '\r') {
     line.remove_suffix(1);
   }
@@ -652,6 +662,7 @@ bool plain_fields(line_stage& stage, std::string_view line, line_fields& fields)
         fields.field[count] = {start, static_cast<std::size_t>(p - start)};
       }
       ++count;
+      fields.filled = p > start ? count : fields.filled;
       start = p + 1;
     }
   }
@@ -659,6 +670,7 @@ bool plain_fields(line_stage& stage, std::string_view line, line_fields& fields)
     fields.field[count] = {start, static_cast<std::size_t>(end - start)};
   }
   fields.count = count + 1;
+  fields.filled = end > start ? fields.count : fields.filled;
   ++stage.line_number;
   return true;
 }
@@ -713,7 +725,7 @@ bool read_fields(line_stage& stage, std::string_view line, const line_fields& fi
     return true;
   }
   stage.header_allowed = false;
-  if (fields.count > 3) {
+  if (fields.filled > 3) {
     return stop(stage, "more than three fields: frequency, level and slope expected");
   }
   typed_row row{NAN, NAN, NAN, static_cast<std::uint32_t>(stage.line_number), false, false};
@@ -725,7 +737,7 @@ bool read_fields(line_stage& stage, std::string_view line, const line_fields& fi
   }
   double* values[] = {&row.frequency, &row.level, &row.db_per_octave};
   std::string message;
-  for (std::size_t column = 0; column < fields.count; ++column) {
+  for (std::size_t column = 0; column < fields.filled; ++column) {
     // A frequency or level that reads as a positive normal number is all a
     // long table holds; anything else takes the way that names what is wrong.
     double& value = *values[column];

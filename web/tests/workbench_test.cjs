@@ -12,6 +12,7 @@ const fs = require("fs");
 const path = require("path");
 
 const profiles_dir = path.join(__dirname, "..", "..", "tests", "profiles");
+const tables_dir = path.join(__dirname, "..", "..", "tests", "tables");
 const navmat_file = path.join(profiles_dir, "navmat_p9492.csv");
 const measured_file = path.join(profiles_dir, "measured.csv");
 // A qualification level: +6 dB/octave to 50 Hz, flat, -6 dB/octave from 800 Hz.
@@ -240,12 +241,178 @@ module.exports = function workbench_groups({
       await page.focus(cell(0, 0));
       await page.keyboard.press("Control+V");
       assert.equal(await page.inputValue(cell(0, 0)), "25");
-      // Four columns: refused with the line named, the table kept.
-      await page.evaluate(() => navigator.clipboard.writeText("20,1,2,3\n30,1,2,3\n"));
+      // Four columns: refused with the reader's message and its line, the
+      // table kept.
+      await page.evaluate(() => navigator.clipboard.writeText("20,1,2\n30,1,2,3\n"));
       await page.focus(cell(0, 0));
       await page.keyboard.press("Control+V");
-      assert.match(await page.textContent("#wb-table-message"), /Line 1 has 4 cells/);
+      assert.equal(
+        await page.textContent("#wb-table-message"),
+        "Nothing pasted: line 2 of the pasted text: more than three fields: frequency, level and slope expected",
+      );
       assert.equal(await page.inputValue(cell(0, 0)), "25");
+      assert.deepEqual(session.errors, []);
+      await session.close();
+    },
+
+    // What a paste and a file become, as the reader has them: one value with
+    // a comma stays in its cell and is named there; a block from a
+    // spreadsheet (tabs, or semicolons with decimal commas) fills the table;
+    // a header that names the other kind than the Levels is refused; an SRS
+    // file becomes an SRS profile; a binary file changes nothing.
+    async wb_cells(browser) {
+      const session = await open_workbench(browser, clipboard);
+      const { page } = session;
+      const paste_at = async (row, column, text) => {
+        await page.evaluate((t) => navigator.clipboard.writeText(t), text);
+        await page.focus(cell(row, column));
+        await page.keyboard.press("Control+V");
+      };
+      const rows = () =>
+        page.evaluate(() =>
+          tolvamere_test.workbench.state().profiles[0].rows.map((r) => r.join("|")),
+        );
+
+      // One value with a comma: the cell holds it as pasted, and the reader
+      // names it; the row keeps its other cells.
+      await page.fill(cell(0, 1), "0.01");
+      await paste_at(0, 0, "1,5");
+      assert.equal(await page.inputValue(cell(0, 0)), "1,5");
+      assert.equal(await page.inputValue(cell(0, 1)), "0.01");
+      assert.equal(
+        await page.textContent("#wb-table tr.wb-message-row.error"),
+        'Error, line 1: decimal comma in "1,5": this program reads a point as the decimal mark (write 1.5)',
+      );
+      // A slope with its unit, typed in its cell, reads.
+      await page.fill(cell(0, 0), "20");
+      await page.fill(cell(1, 0), "80");
+      await page.fill(cell(1, 2), "3 dB/oct");
+      assert.equal(await page.locator("#wb-table tr.wb-message-row").count(), 0);
+      assert.equal(await page.textContent('#wb-table tr[data-row="1"] .wb-db'), "3");
+      // A cell of several bytes a character (a minus sign copied from a
+      // document) reaches the reader whole, and is named as typed.
+      await page.fill(cell(1, 2), "−3 dB/oct");
+      assert.equal(
+        await page.textContent("#wb-table tr.wb-message-row.error"),
+        'Error, line 2: slope is not a number: "−3 dB/oct"',
+      );
+
+      // A tab block from the second row on: over what is there, and beyond.
+      await paste_at(1, 0, "80\t0.04\t\r\n350\t0.04\t\r\n2000\t\t-3 dB/oct\r\n");
+      assert.deepEqual(await rows(), ["20|0.01|", "80|0.04|", "350|0.04|", "2000||-3 dB/oct"]);
+      assert.equal(await page.textContent("#wb-table-message"), "3 rows pasted.");
+
+      // A header that names an SRS, pasted into this PSD: refused with the
+      // reader's message, nothing changed.
+      await paste_at(0, 0, "Frequency (Hz),SRS (G)\n100,20\n1000,200\n");
+      assert.equal(
+        await page.textContent("#wb-table-message"),
+        "Nothing pasted: line 1 of the pasted text: the header names an SRS (levels in G), but Levels says a PSD (levels in G^2/Hz): they must agree",
+      );
+      assert.deepEqual(await rows(), ["20|0.01|", "80|0.04|", "350|0.04|", "2000||-3 dB/oct"]);
+      assert.equal(await page.inputValue("#wb-kind"), "psd");
+
+      // Semicolons with decimal commas, pasted into a new profile: its cells
+      // hold the numbers with points, and they read as the tool reads the file.
+      await page.click("text=New profile");
+      await paste_at(0, 0, "Frequenz (Hz);PSD (g²/Hz)\r\n20;0,01\r\n2000;0,01\r\n");
+      assert.deepEqual(
+        await page.evaluate(() => tolvamere_test.workbench.state().profiles[1].rows),
+        [
+          ["20", "0.01", ""],
+          ["2000", "0.01", ""],
+        ],
+      );
+      assert.equal((await results_row(page, 2)).split("|")[1], "4.45 G");
+
+      // An SRS file opened: a new profile whose Levels are SRS.
+      await open_file(page, path.join(tables_dir, "tool_show_srs.csv"));
+      await page.waitForFunction(
+        () => document.getElementById("wb-name").value === "tool_show_srs",
+      );
+      assert.equal(await page.inputValue("#wb-kind"), "srs");
+      assert.equal(await page.textContent("#wb-level-heading"), "Level (G)");
+      assert.equal(await results_row(page, 3), "3. tool_show_srs|no G rms (SRS)|||");
+      assert.equal(
+        await page.textContent("#wb-table-message"),
+        "3 rows read from tool_show_srs.csv.",
+      );
+
+      // A picture opened by mistake: the reader's message with the file's
+      // line, and nothing changed.
+      const before = await page.evaluate(() => JSON.stringify(tolvamere_test.workbench.state()));
+      await open_file(page, path.join(tables_dir, "image.png"));
+      await page.waitForFunction(() =>
+        document
+          .getElementById("wb-table-message")
+          .textContent.startsWith("Nothing read: image.png:2: "),
+      );
+      assert.equal(
+        await page.evaluate(() => JSON.stringify(tolvamere_test.workbench.state())),
+        before,
+      );
+      if (process.env.TOLVAMERE_SHOTS) {
+        await page.screenshot({
+          path: path.join(process.env.TOLVAMERE_SHOTS, "workbench-cells.png"),
+          fullPage: true,
+        });
+      }
+      assert.deepEqual(session.errors, []);
+      await session.close();
+    },
+
+    // The shared table of real files (tests/tables/outcomes.txt) through the
+    // page's Open file, each into an empty profile: the outcome the list
+    // gives, as tolvamere-profile gives it (table_cases_tool_test.cpp).
+    async wb_tables(browser) {
+      const session = await open_workbench(browser);
+      const { page } = session;
+      const list = fs.readFileSync(path.join(tables_dir, "outcomes.txt"), "utf8").split("\n");
+      let count = 0;
+      const wrong = [];
+      for (const [index, line] of list.entries()) {
+        if (line === "" || line.startsWith("#")) continue;
+        const [file, stated, outcome, ...rest] = line.split(" | ");
+        // A stated kind is a profile's Levels, which a file opened does not
+        // have: those cases run under Node (table_cases_page_test.cpp).
+        if (stated !== "-") continue;
+        const where = `outcomes.txt:${index + 1}: ${file}`;
+        await page.setInputFiles("#workbench input[type=file]", path.join(tables_dir, file));
+        await page.waitForFunction(
+          (name) => document.getElementById("wb-table-message").textContent.includes(name),
+          file,
+        );
+        const message = await page.textContent("#wb-table-message");
+        // Every case is checked, a disagreement hiding no other.
+        try {
+          if (outcome === "error") {
+            const [line_number, text] = rest;
+            // Refused at the split ("Nothing read"), or read into the cells
+            // with the file's error.
+            assert.equal(message.replace(/^Nothing read: /, ""), `${file}:${line_number}: ${text}`);
+          } else {
+            const [kind, breakpoints, grms, warnings] = rest;
+            assert.ok(message.endsWith(` read from ${file}.`), message);
+            assert.equal(await page.inputValue("#wb-kind"), kind);
+            const answer = (await answers(page)).profiles[0];
+            assert.equal(answer.ok, true);
+            assert.equal(answer.frequencies.length, Number(breakpoints));
+            assert.equal(
+              (await results_row(page, 1)).split("|")[1],
+              grms === "-" ? "no G rms (SRS)" : `${grms} G`,
+            );
+            assert.equal(answer.warnings.length, warnings === "-" ? 0 : warnings.split(",").length);
+          }
+        } catch (error) {
+          if (!(error instanceof assert.AssertionError)) throw error;
+          wrong.push(`${where}: ${error.message}`);
+        }
+        // Remove profile empties the only one, for the next file.
+        await page.click("text=Remove profile");
+        count++;
+      }
+      assert.ok(count > 20, `only ${count} cases`);
+      assert.deepEqual(wrong, []);
       assert.deepEqual(session.errors, []);
       await session.close();
     },

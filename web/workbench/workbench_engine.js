@@ -1,17 +1,40 @@
 // The workbench's arithmetic: a second instance of the program's wasm whose
 // main never runs, called through its exported workbench_* functions (see
-// workbench_record.h in this folder). Each call hands over its text through
-// the global tolvamere_workbench and takes back one JSON answer; the calls
-// are synchronous.
+// workbench_record.h and workbench_cells.h in this folder). Each call hands
+// over its text through the global tolvamere_workbench and takes back one
+// JSON answer; the calls are synchronous.
 
-// start_engine() -> a promise of { read(slot, kind, text, units), keep(count),
-// envelope(slots, side, units, texts), tolerance(reference, checked, above, below),
-// scale(slot, to_grms, value), sample(slot, step) }, each returning the
-// parsed answer. units = { imperial, sigma }.
+const encoder = new TextEncoder();
+
+// Rows of three cells as the C++ takes them: the cells' UTF-8 one after
+// another, and per row its number and the byte sizes of its cells.
+export function cells_of(rows) {
+  const length = rows.reduce((sum, row) => sum + row[0].length + row[1].length + row[2].length, 0);
+  // At most three bytes of UTF-8 for each UTF-16 unit.
+  const text = new Uint8Array(3 * length);
+  const sizes = new Uint32Array(4 * rows.length);
+  let at = 0;
+  rows.forEach((row, r) => {
+    sizes[4 * r] = r + 1;
+    for (let c = 0; c < 3; c++) {
+      const { written } = encoder.encodeInto(row[c], text.subarray(at));
+      sizes[4 * r + 1 + c] = written;
+      at += written;
+    }
+  });
+  return { text: text.subarray(0, at), sizes };
+}
+
+// start_engine() -> a promise of { split(text, levels, units), read(slot,
+// kind, rows, units), keep(count), envelope(slots, side, units, texts),
+// tolerance(reference, checked, above, below), scale(slot, to_grms, value),
+// sample(slot, step) }, each returning the parsed answer. units = {
+// imperial, sigma }. split takes a block's text or a file's bytes and the
+// Levels of the profile it goes into (null for a new profile); read takes a
+// profile's rows of three cells, each message naming a row by its number.
 export function start_engine() {
-  const link = { text: new Uint8Array(0), answer: "" };
+  const link = { text: new Uint8Array(0), sizes: new Uint32Array(0), answer: "" };
   globalThis.tolvamere_workbench = link;
-  const encoder = new TextEncoder();
   return globalThis.tolvamere_program_module
     .then((module) =>
       globalThis.start_program({
@@ -30,13 +53,23 @@ export function start_engine() {
         return JSON.parse(link.answer);
       };
       return {
-        read(slot, kind, text, { imperial, sigma }) {
-          link.text = encoder.encode(text);
+        split(text, levels, { imperial, sigma }) {
+          link.text = typeof text === "string" ? encoder.encode(text) : text;
+          const stated = levels === "srs" ? 1 : levels === "psd" ? 0 : -1;
           return answer(() =>
-            program._workbench_read(
+            program._workbench_split(link.text.length, stated, imperial ? 1 : 0, sigma),
+          );
+        },
+        read(slot, kind, rows, { imperial, sigma }) {
+          const cells = cells_of(rows);
+          link.text = cells.text;
+          link.sizes = cells.sizes;
+          return answer(() =>
+            program._workbench_read_cells(
               slot,
               kind === "srs" ? 1 : 0,
               link.text.length,
+              rows.length,
               imperial ? 1 : 0,
               sigma,
             ),

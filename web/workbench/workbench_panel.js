@@ -17,10 +17,9 @@ import {
   encode_fragment,
   fill_rows,
   new_profile,
+  pasted_rows,
   profile_file,
   profile_limit,
-  split_block,
-  table_text,
 } from "./workbench_state.js";
 
 const column_names = ["frequency (Hz)", "level", "slope (dB/octave)"];
@@ -819,7 +818,7 @@ export function mount_workbench(container, engine_promise) {
   function read(i) {
     if (!engine) return;
     const p = state.profiles[i];
-    answers[i] = engine.read(i, p.kind, table_text(p.rows), units());
+    answers[i] = engine.read(i, p.kind, p.rows, units());
   }
 
   function recompute_shared() {
@@ -943,41 +942,70 @@ export function mount_workbench(container, engine_promise) {
     )?.focus();
   }
 
-  // Rows from a pasted block or a file; from row `at` on, or in place of the
-  // whole table.
-  function take_block(text, at, whole) {
-    const block = split_block(text);
-    if (block.error) {
-      table_message.textContent = block.error;
+  const is_empty = (rows) => rows.every((row) => row.every((cell) => cell.trim() === ""));
+
+  // Puts the split's rows into the chosen profile, from row `at` on, or in
+  // place of the whole table, with the header's kind when it names one.
+  function take_rows(split, at, whole) {
+    const profile = current();
+    profile.rows = whole ? split.rows : fill_rows(profile.rows, at, split.rows);
+    const kind = split.header_kind ?? profile.kind;
+    if (kind !== profile.kind) {
+      profile.kind = kind;
+      kind_select.value = kind;
+      recompute_all();
+    } else {
+      build_table();
+      recompute_current();
+    }
+  }
+
+  const rows_said = (count) => `${count} row${count === 1 ? "" : "s"}`;
+
+  // A block of rows pasted into row `at`: refused whole, with the reader's
+  // message, when it does not split.
+  function paste_block(text, at) {
+    // An empty table takes the header's kind; a table with rows holds its
+    // Levels, and the reader refuses a header that names the other kind.
+    const levels = is_empty(current().rows) ? null : current().kind;
+    const split = engine.split(text, levels, units());
+    if (!split.ok) {
+      table_message.textContent = `Nothing pasted: line ${split.error.line} of the pasted text: ${split.error.text}`;
       return false;
     }
-    current().rows = whole ? block.rows : fill_rows(current().rows, at, block.rows);
-    build_table();
-    recompute_current();
-    table_message.textContent = `${block.rows.length} row${block.rows.length > 1 ? "s" : ""} ${whole ? "read" : "pasted"}.`;
+    take_rows(split, at, false);
+    table_message.textContent = `${rows_said(split.rows.length)} pasted.`;
     return true;
   }
 
+  // A file fills an empty table, or else becomes a new profile, either way
+  // with the header's kind when it names one; one that does not split
+  // changes nothing. Its verdict is the tool's, on its bytes and its lines.
+  // A file opened before the engine has started waits for it.
   function open_file(file) {
-    file.text().then((text) => {
+    const unreadable = () => {
+      table_message.textContent = `Nothing read: ${file.name} cannot be read.`;
+    };
+    Promise.all([file.arrayBuffer(), engine_promise]).then(([buffer]) => {
       const name = file.name.replace(/\.[^.]*$/, "");
-      const empty = current().rows.every((row) => row.every((cell) => cell.trim() === ""));
-      if (empty) {
-        if (take_block(text, 0, true)) {
-          current().name = name;
-          name_input.value = name;
-          refresh_names();
-          changed();
-        }
+      const split = engine.split(new Uint8Array(buffer), null, units());
+      const said = (message) => `${file.name}:${message.line}: ${message.text}`;
+      if (!split.ok) {
+        table_message.textContent = `Nothing read: ${said(split.error)}`;
         return;
       }
-      const block = split_block(text);
-      if (block.error) {
-        table_message.textContent = `${file.name}: ${block.error}`;
+      if (is_empty(current().rows)) {
+        current().name = name;
+        name_input.value = name;
+        refresh_names();
+        take_rows(split, 0, true);
+      } else if (!add_profile(name, split.header_kind ?? current().kind, split.rows)) {
         return;
       }
-      add_profile(name, current().kind, block.rows);
-    });
+      table_message.textContent = split.file.ok
+        ? `${rows_said(split.rows.length)} read from ${file.name}.`
+        : said(split.file.error);
+    }, unreadable);
   }
 
   body.addEventListener("input", (event) => {
@@ -990,15 +1018,16 @@ export function mount_workbench(container, engine_promise) {
     const button = event.target.closest("button.wb-remove");
     if (button) remove_row(Number(button.dataset.row));
   });
-  // A block of rows pasted into a cell fills the table from that row on; a
-  // single value is an ordinary paste.
+  // A paste of rows (a tab or a line break in it) fills the table from that
+  // row on; a single line is an ordinary paste, which the reader then judges
+  // as the cell's text.
   body.addEventListener("paste", (event) => {
     const input = event.target;
     const text = event.clipboardData?.getData("text/plain") ?? "";
-    if (!input.dataset?.column || !/[\t\n\r,]/.test(text.trim())) return;
+    if (!engine || !input.dataset?.column || !pasted_rows(text)) return;
     event.preventDefault();
     const at = Number(input.dataset.row);
-    if (take_block(text, at, false)) {
+    if (paste_block(text, at)) {
       body.querySelector(`input[data-row="${at}"][data-column="0"]`)?.focus();
     }
   });
@@ -1015,8 +1044,9 @@ export function mount_workbench(container, engine_promise) {
   });
 
   // ---- Derived profiles and files ----------------------------------------
-  function rows_of_table(text) {
-    return split_block(text).rows;
+  // The rows of a table the C++ wrote, of the kind it wrote.
+  function rows_of_table(text, kind) {
+    return engine.split(text, kind, units()).rows;
   }
 
   function scale_profile() {
@@ -1034,7 +1064,8 @@ export function mount_workbench(container, engine_promise) {
     const how = to_grms
       ? `to ${scale_value.value.trim()} G rms`
       : `${value >= 0 ? "+" : ""}${scale_value.value.trim()} dB`;
-    add_profile(`${current().name} ${how}`, current().kind, rows_of_table(answer.table));
+    const { kind } = current();
+    add_profile(`${current().name} ${how}`, kind, rows_of_table(answer.table, kind));
   }
 
   function save_profile() {
@@ -1068,7 +1099,7 @@ export function mount_workbench(container, engine_promise) {
     add_profile(
       `Envelope (${state.envelope.side === "min" ? "minimum" : "maximum"})`,
       kind,
-      rows_of_table(text),
+      rows_of_table(text, kind),
     );
   }
 

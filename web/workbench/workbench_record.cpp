@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -126,11 +127,16 @@ std::string profile_name(std::size_t slot) { return "profile " + std::to_string(
 
 std::string read_workbench_profile(workbench& bench, std::size_t slot, std::string_view text,
                                    profile_kind kind, workbench_units units) {
+  return keep_workbench_reading(bench, slot, tolvamere::read_profile_table(text, kind), units);
+}
+
+std::string keep_workbench_reading(workbench& bench, std::size_t slot,
+                                   tolvamere::table_reading kept, workbench_units units) {
   if (slot >= bench.readings.size()) {
     bench.readings.resize(slot + 1);
   }
   tolvamere::table_reading& reading = bench.readings[slot];
-  reading = tolvamere::read_profile_table(text, kind);
+  reading = std::move(kept);
   json answer = {{"ok", reading.ok}, {"error", nullptr}};
   json warnings = json::array();
   for (const tolvamere::table_message& warning : reading.warnings) {

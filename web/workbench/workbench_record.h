@@ -41,6 +41,11 @@ struct workbench {
 std::string read_workbench_profile(workbench& bench, std::size_t slot, std::string_view text,
                                    tolvamere::profile_kind kind, workbench_units units);
 
+// Keeps `reading` as the reading of `slot` (the slots grow to hold it);
+// returns the answer read_workbench_profile gives for it.
+std::string keep_workbench_reading(workbench& bench, std::size_t slot,
+                                   tolvamere::table_reading reading, workbench_units units);
+
 // Forgets every slot from `count` on.
 void keep_workbench_profiles(workbench& bench, std::size_t count);
 

@@ -1,7 +1,7 @@
-// The workbench's state as plain data, and the pure work on it: a block of
-// rows pasted or opened from a file, the table text the C++ reads, and the
-// state written into the page's URL fragment and read back from it. Every
-// cell is kept as typed (text): the C++ reads the numbers.
+// The workbench's state as plain data, and the pure work on it: rows put
+// into a table, a profile's file, and the state written into the page's URL
+// fragment and read back from it. Every cell is kept as typed (text): the
+// C++ splits blocks and files into cells and reads the numbers.
 
 // At most this many profiles, each with its own colour and line style.
 export const profile_limit = 12;
@@ -30,49 +30,20 @@ export function empty_state() {
   };
 }
 
-// The table text for the C++ reader: one line per row, cells joined by
-// commas, so that a message's line number is the row's number.
-export const table_text = (rows) => rows.map((row) => row.join(",")).join("\n");
-
 // A profile file as the page saves it: a header, then the rows as typed.
 export function profile_file(profile) {
   const level = profile.kind === "srs" ? "SRS (G)" : "PSD (G^2/Hz)";
   const rows = profile.rows.filter((row) => row.some((cell) => cell.trim() !== ""));
   const lines = rows.map((row) => (row[2].trim() === "" ? row.slice(0, 2) : row).join(","));
-  return `# ${profile.name}\nFrequency (Hz),${level},Slope (dB/octave)\n${lines.join("\n")}\n`;
+  // The name is a comment, one line whatever it holds.
+  return `# ${profile.name.replace(/[\r\n]+/g, " ")}\nFrequency (Hz),${level},Slope (dB/octave)\n${lines.join("\n")}\n`;
 }
 
-const looks_numeric = (cell) => /^[+-]?(\d|\.\d)/.test(cell);
-
-// Takes the text of a block pasted from a spreadsheet or read from a file:
-// rows on lines, cells split by tabs (when the line has one), else by commas,
-// else by blanks; blank lines and # comments skipped, and a header row (one
-// whose first cell is not a number) before the first row. Returns { rows } of
-// two or three cells each, padded to three, or { error } naming the line.
-export function split_block(text) {
-  const rows = [];
-  const lines = text.replace(/^\ufeff/, "").split(/\r\n|\r|\n/);
-  for (const [index, line] of lines.entries()) {
-    // Only the end is trimmed before a tab split: a spreadsheet row whose
-    // first cell is open starts with a tab, and that cell must stay first.
-    const content = line.replace(/#.*$/, "").trimEnd();
-    if (content.trim() === "") continue;
-    const separator = content.includes("\t") ? "\t" : content.includes(",") ? "," : /\s+/;
-    const cells = (separator === "\t" ? content : content.trim())
-      .split(separator)
-      .map((cell) => cell.trim());
-    if (rows.length === 0 && !looks_numeric(cells[0]) && cells[0] !== "") continue;
-    if (cells.length > 3) {
-      return {
-        error: `Line ${index + 1} has ${cells.length} cells; a row has two or three: frequency, level and slope (dB/octave).`,
-      };
-    }
-    while (cells.length < 3) cells.push("");
-    rows.push(cells);
-  }
-  if (rows.length === 0) return { error: "The text has no rows of numbers." };
-  return { rows };
-}
+// Whether a paste into a cell is rows for the table (a tab, or a line break
+// before its end) rather than one cell's text: the line break a spreadsheet
+// puts after a single cell does not count, and a row whose first cell is
+// open starts with a tab.
+export const pasted_rows = (text) => /\t|[\r\n][^]*[^\r\n]/.test(text);
 
 // Puts `pasted` rows into `rows` from row `at` on, over what is there and
 // adding rows as needed; returns the new rows.

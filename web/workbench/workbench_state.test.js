@@ -1,4 +1,4 @@
-// The workbench's state on tables of pasted blocks, rows and links: node --test.
+// The workbench's state on tables of pasted rows, profile files and links: node --test.
 
 import assert from "node:assert/strict";
 import test from "node:test";
@@ -9,117 +9,32 @@ import {
   encode_fragment,
   fill_rows,
   new_profile,
+  pasted_rows,
   profile_file,
   profile_limit,
-  split_block,
-  table_text,
 } from "./workbench_state.js";
 
-test("a pasted block splits into rows of three cells, each kept as typed", () => {
-  // Each row: the text, then the rows it gives.
+test("a paste is rows when a tab or a line break is inside it, else one cell's text", () => {
+  // Each row: the pasted text, then whether it fills the table.
   const table = [
-    [
-      "tabs, as a spreadsheet copies",
-      "20\t0.01\t\n80\t0.04\t+3\n",
-      [
-        ["20", "0.01", ""],
-        ["80", "0.04", "+3"],
-      ],
-    ],
-    [
-      "commas and CR LF",
-      "20,0.01\r\n80,0.04,3\r\n",
-      [
-        ["20", "0.01", ""],
-        ["80", "0.04", "3"],
-      ],
-    ],
-    [
-      "runs of blanks, indented",
-      "  20   0.01\n 80 0.04  -6 ",
-      [
-        ["20", "0.01", ""],
-        ["80", "0.04", "-6"],
-      ],
-    ],
-    [
-      "lone CR line ends",
-      "10,1\r100,100",
-      [
-        ["10", "1", ""],
-        ["100", "100", ""],
-      ],
-    ],
-    [
-      "a BOM, a header, comments and blank lines",
-      "\ufeffFrequency (Hz),PSD (G^2/Hz),Slope (dB/octave)\n# from the plan\n\n20,0.01 # low end\n\n\n2000,0.01\n",
-      [
-        ["20", "0.01", ""],
-        ["2000", "0.01", ""],
-      ],
-    ],
-    ["a header of words split by blanks", "Hz G\n10 1\n", [["10", "1", ""]]],
-    [
-      "a first row that starts with a sign or a point is not a header",
-      "+20,.5\n-.5,1",
-      [
-        ["+20", ".5", ""],
-        ["-.5", "1", ""],
-      ],
-    ],
-    [
-      "open values by commas",
-      "20,0.01\n80,,3\n,0.04,0",
-      [
-        ["20", "0.01", ""],
-        ["80", "", "3"],
-        ["", "0.04", "0"],
-      ],
-    ],
-    [
-      // A spreadsheet row whose first cell is empty starts with a tab: the
-      // level must not slide into the frequency's place.
-      "open values by tabs, the first cell open too",
-      "20\t0.01\n\t0.04\t3\n80\t\t-3\n\t0.02",
-      [
-        ["20", "0.01", ""],
-        ["", "0.04", "3"],
-        ["80", "", "-3"],
-        ["", "0.02", ""],
-      ],
-    ],
-    [
-      "empty cells after the last are a wider selection, not a fourth cell",
-      "20\t0.01\t3\t\t\n",
-      [["20", "0.01", "3"]],
-    ],
-    [
-      // Tabs come first, so decimal commas stay inside their cells for the
-      // program to judge.
-      "tabs with decimal commas",
-      "10,5\t0,01\t3",
-      [["10,5", "0,01", "3"]],
-    ],
+    ["1,5", false],
+    // A spreadsheet copies one cell with a line break after it.
+    ["1,5\r\n", false],
+    ["  +3 dB/oct ", false],
+    ["20,0.01", false],
+    ["20\t0.01", true],
+    ["20\t0.01\r\n", true],
+    ["\t0.04\t3\n", true],
+    // A spreadsheet's row whose frequency is open: the level goes in its
+    // own cell.
+    ["\t0.04\r\n", true],
+    ["\n\n", false],
+    ["20,0.01\n80,0.04", true],
+    ["20,0.01\r80,0.04", true],
+    ["", false],
   ];
-  for (const [name, text, rows] of table) {
-    assert.deepEqual(split_block(text), { rows }, name);
-  }
-});
-
-test("a block that gives no rows, or a line of four cells, gives an error", () => {
-  // Each row: the text, then a pattern the error matches.
-  const table = [
-    ["four cells", "10,1\n\n20,2,3,4", /^Line 3 has 4 cells; a row has two or three/],
-    ["four cells by tabs", "\ufeff# note\r\n10\t1\t2\t3\r\n", /^Line 2 has 4 cells/],
-    ["five cells by blanks", "10 1\n20 2 3 4 5", /^Line 2 has 5 cells/],
-    ["the empty text", "", /no rows/],
-    ["blanks, comments and blank lines", "  \n# only a note\n\r\n", /no rows/],
-    ["a header alone", "Frequency (Hz),Level", /no rows/],
-  ];
-  for (const [name, text, pattern] of table) {
-    const got = split_block(text);
-    assert.deepEqual(Object.keys(got), ["error"], name);
-    assert.match(got.error, pattern, name);
+  for (const [text, rows] of table) {
+    assert.equal(pasted_rows(text), rows, JSON.stringify(text));
   }
 });
 
@@ -149,16 +64,6 @@ test("rows pasted into the middle overwrite and extend, leaving the old rows alo
   assert.deepEqual(fill_rows(rows, 0, [["5", "0.5", ""]]), [["5", "0.5", ""], ...before.slice(1)]);
 });
 
-test("the table text has one line per row, empty cells kept, so a line number is a row number", () => {
-  const rows = [
-    ["10", "0.01", ""],
-    ["", "", ""],
-    ["80", "", "+3"],
-  ];
-  assert.equal(table_text(rows), "10,0.01,\n,,\n80,,+3");
-  assert.equal(table_text([]), "");
-});
-
 test("a profile file has the kind's heading, no blank rows, and two cells where no slope", () => {
   const rows = [
     ["20", "0.01", ""],
@@ -174,12 +79,10 @@ test("a profile file has the kind's heading, no blank rows, and two cells where 
   );
   const srs = profile_file({ name: "Shock", kind: "srs", rows: [["100", "10", ""]] });
   assert.equal(srs, "# Shock\nFrequency (Hz),SRS (G),Slope (dB/octave)\n100,10\n");
-  // The page opens what it saves: the same rows, less the blank ones.
-  assert.deepEqual(split_block(psd).rows, [
-    ["20", "0.01", ""],
-    ["80", "0.04", "+3"],
-    ["", "0.04", ""],
-  ]);
+  // A name of several lines stays one comment: its second line is no header.
+  const named = profile_file({ name: "Axis Z\r\nrun 2\nHz,G", kind: "psd", rows });
+  assert.equal(named.split("\n")[0], "# Axis Z run 2 Hz,G");
+  assert.equal(named.split("\n")[1], "Frequency (Hz),PSD (G^2/Hz),Slope (dB/octave)");
 });
 
 // A workbench with everything a link has to carry.
