@@ -96,14 +96,16 @@ TEST(profile_tool, show_json_holds_the_profile_and_its_totals) {
   EXPECT_NEAR(shown["segments"][1]["n"].get<double>(), 0, 1e-15);
   expect_near(shown["segments"][2]["mean_square"], 24.474476880713183);
   expect_near(shown["grms"], 6.064368984899364);
-  expect_near(shown["velocity_rms"], 52.60501607540304);
-  expect_near(shown["displacement_rms"], 0.1946247934190474);
-  expect_near(shown["displacement_peak_to_peak"], 1.1677487605142844);
+  // SI units for programs: m/s and m.
+  expect_near(shown["velocity_rms"], 0.05260501607540304);
+  expect_near(shown["displacement_rms"], 0.0001946247934190474);
+  expect_near(shown["displacement_peak_to_peak"], 0.0011677487605142844);
   expect_near(shown["sigma"], 3);
   EXPECT_EQ(shown["units"], json::parse(R"({"frequency": "Hz", "level": "G^2/Hz", "from": "Hz",
-      "to": "Hz", "db_per_octave": "dB/octave", "mean_square": "G^2", "share": "%", "grms": "G",
-      "velocity_rms": "mm/s", "displacement_rms": "mm", "displacement_peak_to_peak": "mm"})"));
-  expect_near(shown["segments"][2]["share"], 66.549099309969);
+      "to": "Hz", "db_per_octave": "dB/octave", "mean_square": "G^2",
+      "share": "fraction of the mean square", "grms": "G", "velocity_rms": "m/s",
+      "displacement_rms": "m", "displacement_peak_to_peak": "m"})"));
+  expect_near(shown["segments"][2]["share"], 0.66549099309969);
   EXPECT_EQ(shown["segments"][2]["step"], false);
   EXPECT_EQ(shown["warnings"], json::array());
 }
@@ -146,8 +148,8 @@ TEST(profile_tool, units_and_sigma_change_text_and_json_alike) {
   EXPECT_EQ(in_inches["units"]["displacement_rms"], "in");
   EXPECT_EQ(in_inches["units"]["displacement_peak_to_peak"], "in");
   json metric = tool_json({"show", navmat, "--sigma", "2"});
-  expect_near(metric["displacement_peak_to_peak"], 4 * 0.1946247934190474);
-  EXPECT_EQ(metric["units"]["displacement_peak_to_peak"], "mm");
+  expect_near(metric["displacement_peak_to_peak"], 4 * 0.0001946247934190474);
+  EXPECT_EQ(metric["units"]["displacement_peak_to_peak"], "m");
 }
 
 TEST(profile_tool, an_srs_has_slopes_in_amplitude_decibels_and_no_totals) {

@@ -651,7 +651,7 @@ void write_segments_json(answer_writer& out, const profile_answer& answer,
           add_member(text, "step", json_bool(segment.step));
           if (psd) {
             add_member(text, "mean_square", json_number(segment.mean_square));
-            add_member(text, "share", json_number(100 * segment.mean_square / totals.mean_square));
+            add_member(text, "share", json_number(segment.mean_square / totals.mean_square));
           }
           text += '}';
         }
@@ -661,7 +661,7 @@ void write_segments_json(answer_writer& out, const profile_answer& answer,
 
 void json_profiles(answer_writer& out, const std::vector<profile_answer>& answers,
                    const answer_settings& settings) {
-  length_unit length = length_unit_of(settings.units);
+  length_unit length = json_length_unit_of(settings.units);
   for (const profile_answer& answer : answers) {
     const profile& resolved = answer.resolved;
     bool psd = resolved.kind == profile_kind::psd;
@@ -672,7 +672,7 @@ void json_profiles(answer_writer& out, const std::vector<profile_answer>& answer
                                                               {"db_per_octave", "dB/octave"}};
     if (psd) {
       units.insert(units.end(), {{"mean_square", "G^2"},
-                                 {"share", "%"},
+                                 {"share", "fraction of the mean square"},
                                  {"grms", "G"},
                                  {"velocity_rms", length.velocity},
                                  {"displacement_rms", length.displacement},
@@ -815,6 +815,13 @@ length_unit length_unit_of(length_units units) {
     return {"in/s", "in", 1 / metres_per_inch};
   }
   return {"mm/s", "mm", 1000};
+}
+
+length_unit json_length_unit_of(length_units units) {
+  if (units == length_units::imperial) {
+    return length_unit_of(units);
+  }
+  return {"m/s", "m", 1};
 }
 
 const char* level_unit(profile_kind kind) { return kind == profile_kind::psd ? "G^2/Hz" : "G"; }

@@ -26,8 +26,8 @@ std::string people_number(double value);
 // double, as the profile library writes it.
 std::string exact_number(double value);
 
-// The lengths of velocity and displacement: mm/s and mm, or in/s and in, in
-// the text and in the JSON alike.
+// The lengths of velocity and displacement: metric (mm/s and mm in the text,
+// m/s and m in JSON) or imperial (in/s and in in both).
 enum class length_units { metric, imperial };
 
 // A unit of length as the answers write it: its names and how many of it
@@ -38,8 +38,13 @@ struct length_unit {
   double per_metre = 1000;
 };
 
-// Takes the units chosen; returns their names and size.
+// Takes the units chosen; returns their names and size in text: mm/s and
+// mm, or in/s and in.
 length_unit length_unit_of(length_units units);
+
+// As length_unit_of, for JSON, which programs read: SI units (m/s and m)
+// unless imperial ones are asked for.
+length_unit json_length_unit_of(length_units units);
 
 // Takes a kind; returns the unit of its levels: "G^2/Hz" or "G".
 const char* level_unit(tolvamere::profile_kind kind);
