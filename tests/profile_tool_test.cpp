@@ -54,12 +54,13 @@ void expect_near(const json& value, double reference, double relative = 1e-6) {
   EXPECT_NEAR(value.get<double>(), reference, std::fabs(reference) * relative);
 }
 
-// The README's example: the table after "$ cat spec.csv" and what
-// "$ tolvamere-profile show spec.csv" prints, byte for byte.
+// The README's example: the table after "$ cat examples/spec.csv" and what
+// "$ build/release/tolvamere-profile show examples/spec.csv" prints, byte for
+// byte, with the table given on standard input.
 TEST(profile_tool, readme_example_prints_as_the_readme_shows) {
   std::string readme = file_text(TOLVAMERE_SOURCE_DIR "/README.md");
-  const std::string cat = "$ cat spec.csv\n";
-  const std::string show = "$ tolvamere-profile show spec.csv\n";
+  const std::string cat = "$ cat examples/spec.csv\n";
+  const std::string show = "$ build/release/tolvamere-profile show examples/spec.csv\n";
   std::size_t table = readme.find(cat);
   std::size_t command = readme.find(show, table);
   std::size_t end = readme.find("```", command);

@@ -552,7 +552,7 @@ const groups = {
           values: [20, 0.01, 80, 0.04, 80, 0.04, 350, 0.04],
           ends: [9, 17, 25, 34],
           laws: [
-            { n: "1", db_per_octave: "3.01", coefficient: "5e-04" },
+            { n: "1", db_per_octave: "3.01", coefficient: "0.0005" },
             { n: "0", db_per_octave: "0", coefficient: "0.04" },
           ],
           result: { parallel: false, n1: 1, n2: 0, fn: 80, amplitude: 0.04 },

@@ -290,11 +290,17 @@ module.exports = function workbench_groups({
       assert.equal(await page.locator("#wb-table tr.wb-message-row").count(), 0);
       assert.equal(await page.textContent('#wb-table tr[data-row="1"] .wb-db'), "3");
       // A cell of several bytes a character (a minus sign copied from a
-      // document) reaches the reader whole, and is named as typed.
+      // document) reaches the reader whole, which reads it as a minus; a
+      // character it cannot read is named as typed.
       await page.fill(cell(1, 2), "−3 dB/oct");
+      await page.waitForFunction(
+        () => document.querySelector('#wb-table tr[data-row="1"] .wb-db')?.textContent === "-3",
+      );
+      assert.equal(await page.locator("#wb-table tr.wb-message-row").count(), 0);
+      await page.fill(cell(1, 2), "–3 dB/oct");
       assert.equal(
         await page.textContent("#wb-table tr.wb-message-row.error"),
-        'Error, line 2: slope is not a number: "−3 dB/oct"',
+        'Error, line 2: slope is not a number: "–3 dB/oct"',
       );
 
       // A tab block from the second row on: over what is there, and beyond.
