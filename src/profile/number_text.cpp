@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <system_error>
 
@@ -21,10 +22,12 @@ std::string non_finite_text(double value) {
 }
 
 // The digits and exponent of a text in scientific form ("-1.2345e-07"):
-// digits without the point, and the exponent of the first.
+// digits without the point and without trailing zeros, and the exponent of
+// the first. At most 17 digits.
 struct scientific_parts {
   bool negative = false;
-  std::string digits;
+  char digits[24] = {};
+  std::size_t count = 0;
   int exponent = 0;
 };
 
@@ -36,8 +39,8 @@ scientific_parts parts_of(const char* text, const char* end) {
     ++p;
   }
   for (; p < end && *p != 'e'; ++p) {
-    if (*p != '.') {
-      parts.digits += *p;
+    if (*p != '.' && parts.count < sizeof parts.digits) {
+      parts.digits[parts.count++] = *p;
     }
   }
   if (p < end) {
@@ -50,44 +53,73 @@ scientific_parts parts_of(const char* text, const char* end) {
     std::from_chars(digits, end, parts.exponent);
     parts.exponent = negative ? -parts.exponent : parts.exponent;
   }
-  while (parts.digits.size() > 1 && parts.digits.back() == '0') {
-    parts.digits.pop_back();
+  while (parts.count > 1 && parts.digits[parts.count - 1] == '0') {
+    --parts.count;
   }
   return parts;
 }
 
-std::string exponent_text(int exponent) {
-  std::string text = exponent < 0 ? "e-" : "e+";
-  int size = std::abs(exponent);
-  if (size < 10) {
-    text += '0';
+// A text being laid out in a buffer big enough for any of them: 17 digits,
+// a sign, a point, and 7 zeros after it or an exponent of 5.
+struct laid_out {
+  char text[48];
+  std::size_t size = 0;
+  void add(char c) { text[size++] = c; }
+  void add(const char* from, std::size_t count) {
+    std::memcpy(text + size, from, count);
+    size += count;
   }
-  return text + std::to_string(size);
-}
+  std::string string() const { return {text, size}; }
+};
 
 // The digits written out with the point where the exponent puts it.
 std::string plain_text(const scientific_parts& parts) {
-  std::string text = parts.negative ? "-" : "";
-  const std::string& digits = parts.digits;
+  laid_out out;
+  if (parts.negative) {
+    out.add('-');
+  }
   if (parts.exponent < 0) {
-    text += "0.";
-    text.append(static_cast<std::size_t>(-parts.exponent - 1), '0');
-    return text + digits;
+    out.add("0.", 2);
+    for (int i = 1; i < -parts.exponent; ++i) {
+      out.add('0');
+    }
+    out.add(parts.digits, parts.count);
+    return out.string();
   }
   auto whole = static_cast<std::size_t>(parts.exponent) + 1;
-  if (digits.size() <= whole) {
-    return text + digits + std::string(whole - digits.size(), '0');
+  if (parts.count <= whole) {
+    out.add(parts.digits, parts.count);
+    for (std::size_t i = parts.count; i < whole; ++i) {
+      out.add('0');
+    }
+    return out.string();
   }
-  return text + digits.substr(0, whole) + '.' + digits.substr(whole);
+  out.add(parts.digits, whole);
+  out.add('.');
+  out.add(parts.digits + whole, parts.count - whole);
+  return out.string();
 }
 
 std::string exponent_form(const scientific_parts& parts) {
-  std::string text = parts.negative ? "-" : "";
-  text += parts.digits.substr(0, 1);
-  if (parts.digits.size() > 1) {
-    text += '.' + parts.digits.substr(1);
+  laid_out out;
+  if (parts.negative) {
+    out.add('-');
   }
-  return text + exponent_text(parts.exponent);
+  out.add(parts.digits[0]);
+  if (parts.count > 1) {
+    out.add('.');
+    out.add(parts.digits + 1, parts.count - 1);
+  }
+  out.add('e');
+  out.add(parts.exponent < 0 ? '-' : '+');
+  int size = std::abs(parts.exponent);
+  if (size < 10) {
+    out.add('0');
+  }
+  char digits[8];
+  char* end = std::to_chars(digits, digits + sizeof digits, size).ptr;
+  out.add(digits, static_cast<std::size_t>(end - digits));
+  return out.string();
 }
 
 }  // namespace
