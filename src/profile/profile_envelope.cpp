@@ -4,6 +4,8 @@
 // line in (ln f, ln a), and two lines cross at most once.
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 
 #include "profile_internal.h"
 #include "tolvamere/profile.h"
@@ -21,14 +23,21 @@ bool positive_normal(double value) { return value > 0 && std::isnormal(value) &&
 bool resolved_breakpoints(const profile& p) { return p.breakpoints.size() >= 2; }
 
 // The sorted frequencies of every breakpoint of every profile, each once.
+// Each profile's own are sorted already: the runs are merged, not sorted.
 std::vector<double> union_of_breakpoints(const std::vector<const profile*>& profiles) {
-  std::vector<double> grid;
+  std::size_t total = 0;
   for (const profile* p : profiles) {
+    total += p->breakpoints.size();
+  }
+  std::vector<double> grid;
+  grid.reserve(total);
+  for (const profile* p : profiles) {
+    auto middle = static_cast<std::ptrdiff_t>(grid.size());
     for (spectrum_point point : p->breakpoints) {
       grid.push_back(point.frequency);
     }
+    std::inplace_merge(grid.begin(), grid.begin() + middle, grid.end());
   }
-  std::sort(grid.begin(), grid.end());
   grid.erase(std::unique(grid.begin(), grid.end()), grid.end());
   return grid;
 }
@@ -49,9 +58,11 @@ spectrum_point crossing_of(spectrum_point a1, spectrum_point a2, spectrum_point 
 
 // One input over one interval of the union: the segment it is on there and
 // its level's logarithm at both ends, negated for a minimum.
+// Inputs and segments are counted in 32 bits: a table holds at most
+// table_row_limit rows, and the walk keeps one record a breakpoint.
 struct piece {
-  std::size_t input;
-  std::size_t segment;
+  std::uint32_t input;
+  std::uint32_t segment;
   double y_low;
   double y_high;
 };
@@ -61,8 +72,8 @@ struct piece {
 struct envelope_point {
   spectrum_point point;
   bool crossing;
-  std::size_t input;
-  std::size_t segment;
+  std::uint32_t input;
+  std::uint32_t segment;
 };
 
 // The logarithms of every breakpoint of one input, taken once: the walk
@@ -132,11 +143,6 @@ envelope_result envelope(const std::vector<profile>& inputs, envelope_side side)
   // Now every input has a band and all share one kind.
   double sign = side == envelope_side::maximum ? 1 : -1;
   std::vector<double> grid = union_of_breakpoints(profiles);
-  std::vector<double> ln_grid;
-  ln_grid.reserve(grid.size());
-  for (double f : grid) {
-    ln_grid.push_back(std::log(f));
-  }
   std::vector<input_logs> logs;
   logs.reserve(inputs.size());
   for (const profile& p : inputs) {
@@ -148,13 +154,20 @@ envelope_result envelope(const std::vector<profile>& inputs, envelope_side side)
   std::vector<double> y_next(inputs.size(), 0);
   // Which inputs had a level over the last interval.
   std::vector<bool> was_active(inputs.size(), false);
+  // A breakpoint of the union each, and room for some crossings.
   std::vector<envelope_point> points;
+  points.reserve(grid.size() + grid.size() / 8 + 16);
   std::vector<piece> pieces;
   double y_left = 0;  // the envelope's log level at the end of the last interval
   double per_decade = inputs.front().kind == profile_kind::psd ? 10 : 20;
+  // ln f at both ends of the interval, each taken once.
+  double ln_low = 0;
+  double ln_high = std::log(grid.front());
   for (std::size_t k = 0; k + 1 < grid.size(); ++k) {
     double low = grid[k];
     double high = grid[k + 1];
+    ln_low = ln_high;
+    ln_high = std::log(high);
     pieces.clear();
     for (std::size_t i = 0; i < inputs.size(); ++i) {
       const std::vector<spectrum_point>& bp = inputs[i].breakpoints;
@@ -170,11 +183,12 @@ envelope_result envelope(const std::vector<profile>& inputs, envelope_side side)
       bool steps_here = cursor[i] > 0 && bp[cursor[i] - 1].frequency == low;
       double y_low = next_low[i] == k && !steps_here
                          ? y_next[i]
-                         : sign * log_level(bp, logs[i], cursor[i], low, ln_grid[k]);
-      double y_high = sign * log_level(bp, logs[i], cursor[i], high, ln_grid[k + 1]);
+                         : sign * log_level(bp, logs[i], cursor[i], low, ln_low);
+      double y_high = sign * log_level(bp, logs[i], cursor[i], high, ln_high);
       next_low[i] = k + 1;
       y_next[i] = y_high;
-      pieces.push_back({i, cursor[i], y_low, y_high});
+      pieces.push_back(
+          {static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(cursor[i]), y_low, y_high});
     }
     if (pieces.empty()) {
       result.status = envelope_status::gap;
@@ -266,6 +280,9 @@ envelope_result envelope(const std::vector<profile>& inputs, envelope_side side)
       points.push_back({{high, NAN}, false, last.input, last.segment});
     }
   }
+  // The walk is done: its logarithms and grid make room for the result.
+  std::vector<input_logs>().swap(logs);
+  std::vector<double>().swap(grid);
   if (points.size() < 2) {
     // All inputs are one frequency wide: no profile has that shape.
     result.status = envelope_status::unresolved;
@@ -281,9 +298,11 @@ envelope_result envelope(const std::vector<profile>& inputs, envelope_side side)
       p.point.amplitude = level_on(bp[p.segment], bp[p.segment + 1], p.point.frequency);
     }
   };
-  std::vector<envelope_point> kept{points.front()};
+  // The breakpoints that stay are gathered at the front of `points` itself:
+  // the k-th kept is never after the i-th looked at.
+  std::size_t kept = 1;
   for (std::size_t i = 1; i + 1 < points.size(); ++i) {
-    envelope_point& before = kept.back();
+    envelope_point& before = points[kept - 1];
     envelope_point& here = points[i];
     // Both breakpoints of a step stay.
     bool step = here.point.frequency == points[i + 1].point.frequency ||
@@ -294,27 +313,28 @@ envelope_result envelope(const std::vector<profile>& inputs, envelope_side side)
     settle(before);
     settle(here);
     settle(points[i + 1]);
-    if (step) {
-      kept.push_back(here);
-      continue;
+    if (!step) {
+      double left = segment_slope(before.point, here.point);
+      double right = segment_slope(here.point, points[i + 1].point);
+      if (std::fabs(left - right) <= 1e-12 * std::fmax(1, std::fabs(left))) {
+        continue;
+      }
     }
-    double left = segment_slope(before.point, here.point);
-    double right = segment_slope(here.point, points[i + 1].point);
-    if (!(std::fabs(left - right) <= 1e-12 * std::fmax(1, std::fabs(left)))) {
-      kept.push_back(here);
-    }
+    points[kept++] = here;
   }
-  kept.push_back(points.back());
-  for (envelope_point& p : kept) {
-    settle(p);
-  }
+  points[kept++] = points.back();
+  points.resize(kept);
   result.status = envelope_status::enveloped;
   result.enveloped.kind = inputs.front().kind;
-  for (std::size_t i = 0; i < kept.size(); ++i) {
-    result.enveloped.breakpoints.push_back(kept[i].point);
-    result.crossing.push_back(kept[i].crossing);
-    if (i + 1 < kept.size()) {
-      result.governing.push_back(kept[i].input);
+  result.enveloped.breakpoints.reserve(kept);
+  result.crossing.reserve(kept);
+  result.governing.reserve(kept - 1);
+  for (std::size_t i = 0; i < kept; ++i) {
+    settle(points[i]);
+    result.enveloped.breakpoints.push_back(points[i].point);
+    result.crossing.push_back(points[i].crossing);
+    if (i + 1 < kept) {
+      result.governing.push_back(points[i].input);
     }
   }
   return result;

@@ -127,6 +127,9 @@ tool_result envelope_profiles(std::vector<named_table> tables, tolvamere::envelo
     std::vector<file_warning> warnings = warnings_of({&table});
     answer.warnings.insert(answer.warnings.end(), warnings.begin(), warnings.end());
     inputs.push_back(std::move(table.reading.resolved));
+    // An envelope shows none of its inputs' typed values: a million rows of
+    // them go before the walk needs its room.
+    std::vector<tolvamere::table_row>().swap(table.reading.rows);
     answer.inputs.push_back(table.name);
   }
   tolvamere::envelope_result result = tolvamere::envelope(inputs, side);
