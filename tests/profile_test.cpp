@@ -588,7 +588,8 @@ TEST(steps, integrals_levels_and_both_sides) {
   profile_summary summary = summarize(p);
   EXPECT_TRUE(within(summary.grms, std::sqrt(36.8), 1e-15));
   EXPECT_TRUE(within(summary.velocity_rms,
-                     standard_gravity / (2 * M_PI) * std::sqrt(0.01 * 0.04 + 0.04 * 0.009), 1e-14));
+                     standard_gravity / 6.283185307179586 * std::sqrt(0.01 * 0.04 + 0.04 * 0.009),
+                     1e-14));
   ASSERT_EQ(summary.segments.size(), 3u);
   EXPECT_TRUE(summary.segments[1].step);
   EXPECT_EQ(summary.segments[1].slope, HUGE_VAL);

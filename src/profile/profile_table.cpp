@@ -289,7 +289,17 @@ std::string_view without_slope_unit(std::string_view field) {
 }
 
 bool is_slope_unit(std::string_view word) {
-  return !word.empty() && without_slope_unit("0" + std::string(word)) == "0";
+  for (std::string_view unit : {"db/octave", "db/oct", "db"}) {
+    bool same = word.size() == unit.size();
+    for (std::size_t i = 0; same && i < unit.size(); ++i) {
+      char c = word[i];
+      same = (c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) == unit[i];
+    }
+    if (same) {
+      return true;
+    }
+  }
+  return false;
 }
 
 // The fields of a line: the first four kept, all counted (a row has three
