@@ -460,8 +460,8 @@ TEST(read_profile_table, numbers_round_as_strtod_rounds) {
       }
     }
     if (shape(random) < 2) {
-      text +=
-          (shape(random) < 3 ? "e" : "E") + std::to_string(exponent(random) / (shape(random) + 1));
+      text += shape(random) < 3 ? 'e' : 'E';
+      text += std::to_string(exponent(random) / (shape(random) + 1));
     }
     texts.push_back(text);
   }
