@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <random>
@@ -359,6 +360,106 @@ TEST(read_profile_table, read_in_pieces_as_read_whole) {
       EXPECT_EQ(piecewise.warnings.size(), whole.warnings.size()) << text;
     }
   }
+}
+
+TEST(read_profile_table, read_on_jobs_as_read_line_by_line) {
+  // A long table (well over the pieces the jobs take), with one line deep
+  // inside changed to each kind a job leaves to the reader, or the whole
+  // table written in a way no job takes.
+  constexpr std::size_t rows = 50'000;
+  auto table = [](std::string_view line_end, std::string_view separator) {
+    std::string text = "Frequency (Hz),PSD (G^2/Hz)";
+    text += line_end;
+    for (std::size_t i = 0; i < rows; ++i) {
+      text += std::to_string(10 + i) + std::string(separator);
+      // Now and then a level left open, and a stated slope.
+      text += i % 97 == 5 ? "" : "0.0" + std::to_string(100001 + i % 7);
+      text += i % 97 == 6 ? std::string(separator) + "+3" : "";
+      text += line_end;
+    }
+    return text;
+  };
+  const std::string plain = table("\n", ",");
+  const std::size_t deep = plain.find("\n25000,");
+  auto changed = [&plain, deep](std::string_view line) {
+    return plain.substr(0, deep + 1) + std::string(line) + "\n" + plain.substr(deep + 1);
+  };
+  const std::string texts[] = {
+      plain,
+      plain.substr(0, plain.size() - 1),
+      table("\r\n", ","),
+      table("\n", "\t"),
+      table("\n", ";"),
+      changed(""),
+      changed(",,"),
+      changed("# a comment"),
+      changed("25000.5,abc"),
+      changed("0,0.01"),
+      changed("25000.5,0.01,+3,4"),
+      changed("25000.5,0.01 # a comment"),
+      changed("25000.5," + std::string(table_line_limit, '1')),
+      changed("25000,0.2"),
+      changed("25000.5,0.01,-40"),
+      changed("25000.5,1e999"),
+      changed("24999,0.01"),
+  };
+  // The jobs run last to first: a job that read anything but its own piece
+  // would show.
+  std::size_t jobs_run = 0;
+  auto backwards = [&jobs_run](std::size_t count, const std::function<void(std::size_t)>& job) {
+    jobs_run += count;
+    for (std::size_t i = count; i-- > 0;) {
+      job(i);
+    }
+  };
+  struct pieces {
+    std::string_view text;
+    std::size_t at = 0;
+  };
+  auto read = [](void* context, char* buffer, std::size_t size) {
+    auto& source = *static_cast<pieces*>(context);
+    std::size_t count = std::min({size, std::size_t{100'003}, source.text.size() - source.at});
+    std::memcpy(buffer, source.text.data() + source.at, count);
+    source.at += count;
+    return count;
+  };
+  for (const std::string& text : texts) {
+    const std::string shown = text.substr(deep - 20, 60);
+    table_reading alone = read_profile_table(text, table_options{});
+    table_options options;
+    options.jobs = backwards;
+    pieces source{text};
+    const table_reading on_jobs[] = {
+        read_profile_table(text, options),
+        read_profile_table(text_source{read, &source, text.size()}, options)};
+    for (const table_reading& reading : on_jobs) {
+      EXPECT_EQ(reading.ok, alone.ok) << shown;
+      EXPECT_EQ(reading.error.line, alone.error.line) << shown;
+      EXPECT_EQ(reading.error.text, alone.error.text) << shown;
+      ASSERT_EQ(reading.warnings.size(), alone.warnings.size()) << shown;
+      for (std::size_t i = 0; i < alone.warnings.size(); ++i) {
+        EXPECT_EQ(reading.warnings[i].line, alone.warnings[i].line) << shown;
+        EXPECT_EQ(reading.warnings[i].text, alone.warnings[i].text) << shown;
+      }
+      ASSERT_EQ(reading.resolved.breakpoints.size(), alone.resolved.breakpoints.size()) << shown;
+      ASSERT_EQ(reading.rows.size(), alone.rows.size()) << shown;
+      std::size_t differing = 0;
+      for (std::size_t i = 0; i < alone.rows.size(); ++i) {
+        const spectrum_point p = reading.resolved.breakpoints[i];
+        const spectrum_point q = alone.resolved.breakpoints[i];
+        const table_row a = reading.rows[i];
+        const table_row b = alone.rows[i];
+        bool same_slope = a.typed_db_per_octave == b.typed_db_per_octave ||
+                          (std::isnan(a.typed_db_per_octave) && std::isnan(b.typed_db_per_octave));
+        differing += p.frequency != q.frequency || p.amplitude != q.amplitude || a.line != b.line ||
+                     a.frequency_typed != b.frequency_typed || a.level_typed != b.level_typed ||
+                     !same_slope;
+      }
+      EXPECT_EQ(differing, 0u) << shown;
+    }
+  }
+  // The long plain stretches went to the jobs.
+  EXPECT_GT(jobs_run, 0u);
 }
 
 TEST(split_profile_table, rows_of_fields_as_the_reader_splits_them) {

@@ -648,16 +648,10 @@ constexpr struct plain_bytes {
   }
 } plain;
 
-// Most lines of a big table are numbers and commas alone ("20,0.01",
-// "80,0.04,+3"): nothing to trim, no comment, no other separator. Splits such
-// a line at its commas in one pass, as prepare_line and fields_of would, and
-// counts it; returns false, having done nothing, for any other line (the
-// first line too, which may begin with a byte-order mark).
-bool plain_fields(line_stage& stage, std::string_view line, line_fields& fields) {
-  if (line.empty() || line.size() > table_line_limit || stage.line_number == 0 ||
-      stage.line_number >= table_row_limit) {
-    return false;
-  }
+// Splits a line of plain bytes at its commas in one pass, as prepare_line
+// and fields_of would; returns false, having done nothing, for any other
+// line.
+bool split_plain(std::string_view line, line_fields& fields) {
   const char* start = line.data();
   const char* end = start + line.size();
   std::size_t count = 0;
@@ -681,6 +675,18 @@ bool plain_fields(line_stage& stage, std::string_view line, line_fields& fields)
   }
   fields.count = count + 1;
   fields.filled = end > start ? fields.count : fields.filled;
+  return true;
+}
+
+// Most lines of a big table are numbers and commas alone ("20,0.01",
+// "80,0.04,+3"): nothing to trim, no comment, no other separator. Splits such
+// a line and counts it; returns false, having done nothing, for any other
+// line (the first line too, which may begin with a byte-order mark).
+bool plain_fields(line_stage& stage, std::string_view line, line_fields& fields) {
+  if (line.empty() || line.size() > table_line_limit || stage.line_number == 0 ||
+      stage.line_number >= table_row_limit || !split_plain(line, fields)) {
+    return false;
+  }
   ++stage.line_number;
   return true;
 }
@@ -1091,6 +1097,192 @@ bool feed_line(table_reader& reader, std::string_view line) {
                    [&reader](const typed_row& row, const line_fields&) { keep_row(reader, row); });
 }
 
+// ---- Plain rows on several jobs --------------------------------------------
+
+// Reads one field of a plain row as read_fields does once the header and the
+// first positive row are behind: NaN when empty. False for anything but a
+// number taken at once: an error, or a case the reader words itself.
+bool plain_value(std::string_view field, std::size_t column, double& value) {
+  if (field.empty()) {
+    value = NAN;
+    return true;
+  }
+  if (!decimal_number(field, value)) {
+    return false;
+  }
+  return column == 2 ? std::isfinite(value) : value > 0 && std::isnormal(value);
+}
+
+// Reads a line as a row if it is plain bytes (and perhaps a CR) that make
+// one, as read_line would once the header and the first positive row are
+// behind; false otherwise, for the reader to take the line itself.
+bool plain_row(std::string_view line, typed_row& row) {
+  if (line.size() > table_line_limit) {
+    return false;
+  }
+  if (!line.empty() && line.back() == '\r') {
+    line.remove_suffix(1);
+  }
+  line_fields fields;
+  // A line of empty fields is blank, and one of more than three an error.
+  if (line.empty() || !split_plain(line, fields) || fields.filled == 0 || fields.filled > 3) {
+    return false;
+  }
+  row = {NAN, NAN, NAN, 0, false, false};
+  double* values[] = {&row.frequency, &row.level, &row.db_per_octave};
+  for (std::size_t column = 0; column < fields.filled; ++column) {
+    if (!plain_value(fields.field[column], column, *values[column])) {
+      return false;
+    }
+  }
+  row.frequency_typed = !std::isnan(row.frequency);
+  row.level_typed = !std::isnan(row.level);
+  return true;
+}
+
+// The rows one job read off its piece of a table: the lines from the piece's
+// start up to the first that is not a plain row, which the reader takes
+// with the rest of the piece. A row's line counts from 0 at the piece's
+// start.
+struct plain_run {
+  std::vector<typed_row> rows;
+  std::size_t bytes = 0;
+};
+
+void read_plain_run(std::string_view piece, plain_run& run) {
+  run.rows.clear();
+  run.bytes = 0;
+  while (run.bytes < piece.size()) {
+    std::string_view rest = piece.substr(run.bytes);
+    std::size_t end = rest.find('\n');
+    typed_row row;
+    if (!plain_row(rest.substr(0, end), row)) {
+      return;
+    }
+    row.line = static_cast<std::uint32_t>(run.rows.size());
+    run.rows.push_back(row);
+    run.bytes += end == std::string_view::npos ? rest.size() : end + 1;
+  }
+}
+
+// Keeps a run's rows after the lines read so far, as feed_line would have
+// kept them one by one; false, having kept none, when they would pass the
+// row limit, which the reader then words itself.
+bool keep_run(table_reader& reader, const plain_run& run) {
+  line_stage& stage = reader.stage;
+  if (run.rows.empty()) {
+    return true;
+  }
+  if (stage.line_number + run.rows.size() >= table_row_limit) {
+    return false;
+  }
+  for (typed_row row : run.rows) {
+    row.line += static_cast<std::uint32_t>(stage.line_number + 1);
+    keep_row(reader, row);
+  }
+  stage.line_number += run.rows.size();
+  stage.last_line = stage.line_number;
+  return true;
+}
+
+// Feeds lines one by one; false at the first error.
+bool feed_each_line(table_reader& reader, std::string_view text) {
+  while (!text.empty()) {
+    std::size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    if (!feed_line(reader, line)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Feeds whole lines (the last perhaps without its line end). Once the header
+// and the first positive row are behind, no later line depends on the lines
+// before it but for its number, so long stretches are cut into pieces whose
+// plain rows the caller's jobs read at once; the pieces are then kept in
+// order, and whatever line of a piece is not a plain row is fed, with the
+// rest of its piece, one line at a time. False at the first error.
+bool feed_lines(table_reader& reader, std::string_view text) {
+  constexpr std::size_t piece_bytes = 1 << 18;
+  constexpr std::size_t pieces_at_once = 16;
+  std::vector<std::string_view> pieces;
+  std::vector<plain_run> runs(pieces_at_once);
+  while (!text.empty()) {
+    const line_stage& stage = reader.stage;
+    if (!stage.options.jobs || stage.header_allowed || !stage.seen_positive_row ||
+        text.size() < 2 * piece_bytes) {
+      std::size_t end = text.find('\n');
+      std::string_view line = text.substr(0, end);
+      text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+      if (!feed_line(reader, line)) {
+        return false;
+      }
+      continue;
+    }
+    pieces.clear();
+    while (!text.empty() && pieces.size() < pieces_at_once) {
+      std::size_t cut =
+          text.size() <= 2 * piece_bytes ? std::string_view::npos : text.find('\n', piece_bytes);
+      std::size_t size = cut == std::string_view::npos ? text.size() : cut + 1;
+      pieces.push_back(text.substr(0, size));
+      text.remove_prefix(size);
+    }
+    stage.options.jobs(pieces.size(),
+                       [&pieces, &runs](std::size_t i) { read_plain_run(pieces[i], runs[i]); });
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+      std::size_t kept = keep_run(reader, runs[i]) ? runs[i].bytes : 0;
+      if (!feed_each_line(reader, pieces[i].substr(kept))) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+// Reads a table from a source in blocks of whole lines, for feed_lines.
+void read_blocks(table_reader& reader, text_source source) {
+  constexpr std::size_t block_bytes = 1 << 21;
+  std::string block(block_bytes, '\0');
+  std::size_t held = 0;
+  std::size_t fed = 0;
+  for (;;) {
+    std::size_t count = source.read(source.context, block.data() + held, block_bytes - held);
+    if (count == 0) {
+      feed_lines(reader, std::string_view(block.data(), held));
+      return;
+    }
+    held += count;
+    std::string_view text(block.data(), held);
+    std::size_t last = text.rfind('\n');
+    if (last == std::string_view::npos) {
+      // A block without a line end holds a line too long, which fails now.
+      if (held == block_bytes) {
+        feed_line(reader, text);
+        return;
+      }
+      continue;
+    }
+    if (!feed_lines(reader, text.substr(0, last + 1))) {
+      return;
+    }
+    // Room for the rows the rest of a text of known size holds at the
+    // first block's bytes a row, and a little over.
+    std::vector<spectrum_point>& points = reader.rows.points;
+    if (fed == 0 && source.size > last + 1 && !points.empty()) {
+      double per_byte = static_cast<double>(points.size()) / static_cast<double>(last + 1);
+      double expected = 1.05 * per_byte * static_cast<double>(source.size) + 16;
+      auto room = static_cast<std::size_t>(std::min(expected, double(table_row_limit)));
+      points.reserve(room);
+      reader.rows.rows.reserve(room);
+    }
+    fed += last + 1;
+    held -= last + 1;
+    std::memmove(block.data(), block.data() + last + 1, held);
+  }
+}
+
 table_reading finish(table_reader& reader) {
   if (reader.stage.failed) {
     return failed(reader.stage.error.line, reader.stage.error.text);
@@ -1121,14 +1313,7 @@ table_reading read_profile_table(std::string_view text, const table_options& opt
   }
   reader.rows.points.reserve(std::min(lines, text.size() / 4 + 1));
   reader.rows.rows.reserve(reader.rows.points.capacity());
-  while (!text.empty()) {
-    std::size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
-    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-    if (!feed_line(reader, line)) {
-      break;
-    }
-  }
+  feed_lines(reader, text);
   return finish(reader);
 }
 
@@ -1141,6 +1326,10 @@ table_reading read_profile_table(std::string_view text, profile_kind kind) {
 table_reading read_profile_table(text_source source, const table_options& options) {
   table_reader reader;
   reader.stage.options = options;
+  if (options.jobs) {
+    read_blocks(reader, source);
+    return finish(reader);
+  }
   // The part of a line that a piece ended inside of.
   std::string partial;
   char buffer[1 << 16];

@@ -7,10 +7,12 @@
 #include <atomic>
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <filesystem>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -65,65 +67,6 @@ std::size_t read_piece(void* context, char* buffer, std::size_t size) {
   return count;
 }
 
-// Reads each named file ("-" for standard input, at most once) as a table,
-// a piece at a time, and writes its messages (its error, or its warnings).
-// Returns the tables when every one was read, nothing (and the status)
-// otherwise.
-std::optional<std::vector<named_table>> read_tables(const std::vector<std::string>& names,
-                                                    const tool_settings& settings, bool rows,
-                                                    int& status) {
-  if (std::count(names.begin(), names.end(), "-") > 1) {
-    std::fprintf(stderr, "tolvamere-profile: standard input can be read only once\n");
-    status = bad_command_line;
-    return std::nullopt;
-  }
-  std::vector<named_table> tables;
-  tolvamere::table_options options{settings.kind, settings.kind_stated_by};
-  for (const std::string& name : names) {
-    named_table table{name == "-" ? stdin_name : name, {}};
-    file_source source{stdin, 0};
-    if (name != "-") {
-      // Binary mode: the reader takes CR LF itself, and text mode on Windows
-      // would end the file at a Ctrl+Z.
-      source.stream = std::fopen(name.c_str(), "rb");
-      if (source.stream == nullptr) {
-        std::fprintf(stderr, "%s: cannot open: %s\n", name.c_str(), std::strerror(errno));
-        status = bad_input;
-        continue;
-      }
-    }
-    table.reading = tolvamere::read_profile_table({read_piece, &source}, options);
-    if (source.stream != stdin) {
-      std::fclose(source.stream);
-    }
-    if (source.error != 0) {
-      std::fprintf(stderr, "%s: cannot read: %s\n", table.name.c_str(),
-                   std::strerror(source.error));
-      status = bad_input;
-      continue;
-    }
-    std::fputs(reading_messages(table).c_str(), stderr);
-    if (!table.reading.ok) {
-      status = bad_input;
-      continue;
-    }
-    if (!rows) {
-      // Only show and scale mark the values worked out: a million rows' marks
-      // are memory the others need not hold.
-      table.reading.rows = {};
-    }
-    tables.push_back(std::move(table));
-  }
-  if (status != 0) {
-    return std::nullopt;
-  }
-  return tables;
-}
-
-bool write_stdout(void*, const char* data, std::size_t size) {
-  return std::fwrite(data, 1, size, stdout) == size;
-}
-
 // Runs the jobs on every processor: a long answer's blocks of rows are
 // independent of each other. Each thread takes the next job not yet taken.
 void run_on_threads(std::size_t count, const std::function<void(std::size_t)>& job) {
@@ -164,6 +107,72 @@ void run_on_threads(std::size_t count, const std::function<void(std::size_t)>& j
   if (failure) {
     std::rethrow_exception(failure);
   }
+}
+
+// Reads each named file ("-" for standard input, at most once) as a table,
+// a piece at a time, and writes its messages (its error, or its warnings).
+// Returns the tables when every one was read, nothing (and the status)
+// otherwise.
+std::optional<std::vector<named_table>> read_tables(const std::vector<std::string>& names,
+                                                    const tool_settings& settings, bool rows,
+                                                    int& status) {
+  if (std::count(names.begin(), names.end(), "-") > 1) {
+    std::fprintf(stderr, "tolvamere-profile: standard input can be read only once\n");
+    status = bad_command_line;
+    return std::nullopt;
+  }
+  std::vector<named_table> tables;
+  tolvamere::table_options options{settings.kind, settings.kind_stated_by, run_on_threads};
+  for (const std::string& name : names) {
+    named_table table{name == "-" ? stdin_name : name, {}};
+    file_source source{stdin, 0};
+    if (name != "-") {
+      // Binary mode: the reader takes CR LF itself, and text mode on Windows
+      // would end the file at a Ctrl+Z.
+      source.stream = std::fopen(name.c_str(), "rb");
+      if (source.stream == nullptr) {
+        std::fprintf(stderr, "%s: cannot open: %s\n", name.c_str(), std::strerror(errno));
+        status = bad_input;
+        continue;
+      }
+    }
+    // A file's size makes room for its rows at once.
+    std::error_code unknown;
+    std::uintmax_t size = name == "-" ? 0 : std::filesystem::file_size(name, unknown);
+    if (unknown) {
+      size = 0;
+    }
+    table.reading = tolvamere::read_profile_table(
+        {read_piece, &source, static_cast<std::size_t>(size)}, options);
+    if (source.stream != stdin) {
+      std::fclose(source.stream);
+    }
+    if (source.error != 0) {
+      std::fprintf(stderr, "%s: cannot read: %s\n", table.name.c_str(),
+                   std::strerror(source.error));
+      status = bad_input;
+      continue;
+    }
+    std::fputs(reading_messages(table).c_str(), stderr);
+    if (!table.reading.ok) {
+      status = bad_input;
+      continue;
+    }
+    if (!rows) {
+      // Only show and scale mark the values worked out: a million rows' marks
+      // are memory the others need not hold.
+      table.reading.rows = {};
+    }
+    tables.push_back(std::move(table));
+  }
+  if (status != 0) {
+    return std::nullopt;
+  }
+  return tables;
+}
+
+bool write_stdout(void*, const char* data, std::size_t size) {
+  return std::fwrite(data, 1, size, stdout) == size;
 }
 
 // Ends a command: its messages, and the answer's last bytes; returns the

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -95,6 +96,12 @@ inline constexpr std::size_t table_row_limit = 10'000'000;
 struct table_options {
   std::optional<profile_kind> kind;
   std::string stated_by = "the kind given";
+  // Runs job(0) .. job(count - 1), perhaps at once on several threads, and
+  // returns when all are done; each job touches only what its index names.
+  // With one, the plain rows of a long table ("20,0.01") are read on several
+  // jobs; the reading is the same, row for row and message for message.
+  // Empty: one line after another.
+  std::function<void(std::size_t count, const std::function<void(std::size_t)>& job)> jobs;
 };
 
 // Takes the text of a profile table and how to read it; returns the resolved
@@ -123,6 +130,9 @@ table_reading read_profile_table(std::string_view text, profile_kind kind);
 struct text_source {
   std::size_t (*read)(void* context, char* buffer, std::size_t size) = nullptr;
   void* context = nullptr;
+  // The text's size in bytes when the source knows it (a file's), else 0:
+  // room for its rows is then made once, not grown.
+  std::size_t size = 0;
 };
 
 // As read_profile_table, reading the text from `source` a piece at a time.
