@@ -418,7 +418,7 @@ TEST(read_profile_table, read_on_jobs_as_read_line_by_line) {
   };
   auto read = [](void* context, char* buffer, std::size_t size) {
     auto& source = *static_cast<pieces*>(context);
-    std::size_t count = std::min({size, std::size_t{100'003}, source.text.size() - source.at});
+    std::size_t count = std::min(size, source.text.size() - source.at);
     std::memcpy(buffer, source.text.data() + source.at, count);
     source.at += count;
     return count;
@@ -429,10 +429,17 @@ TEST(read_profile_table, read_on_jobs_as_read_line_by_line) {
     table_options options;
     options.jobs = backwards;
     pieces source{text};
-    const table_reading on_jobs[] = {
-        read_profile_table(text, options),
-        read_profile_table(text_source{read, &source, text.size()}, options)};
-    for (const table_reading& reading : on_jobs) {
+    jobs_run = 0;
+    table_reading whole = read_profile_table(text, options);
+    const std::size_t jobs_whole = jobs_run;
+    table_reading piecewise = read_profile_table(text_source{read, &source, text.size()}, options);
+    if (text == plain) {
+      // The long plain stretches went to the jobs, either way.
+      EXPECT_GT(jobs_whole, 0u);
+      EXPECT_GT(jobs_run, jobs_whole);
+    }
+    for (const table_reading* read_on_jobs : {&whole, &piecewise}) {
+      const table_reading& reading = *read_on_jobs;
       EXPECT_EQ(reading.ok, alone.ok) << shown;
       EXPECT_EQ(reading.error.line, alone.error.line) << shown;
       EXPECT_EQ(reading.error.text, alone.error.text) << shown;
@@ -458,8 +465,6 @@ TEST(read_profile_table, read_on_jobs_as_read_line_by_line) {
       EXPECT_EQ(differing, 0u) << shown;
     }
   }
-  // The long plain stretches went to the jobs.
-  EXPECT_GT(jobs_run, 0u);
 }
 
 TEST(split_profile_table, rows_of_fields_as_the_reader_splits_them) {

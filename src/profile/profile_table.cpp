@@ -1073,11 +1073,23 @@ std::vector<table_message> zero_warning(const zero_rows& zeros) {
                                  "profile lies on log axes, where 0 Hz is not"}};
 }
 
+// The rows one job read off its piece of a table: the lines from the piece's
+// start up to the first that is not a plain row, which the reader takes
+// with the rest of the piece. A row's line counts from 0 at the piece's
+// start.
+struct plain_run {
+  std::vector<typed_row> rows;
+  std::size_t bytes = 0;
+};
+
 // Everything reading a table carries from line to line.
 struct table_reader {
   line_stage stage;
   held_rows rows;
   zero_rows zeros;
+  // What the jobs read, kept from piece to piece: each job's room is made
+  // once, in its own thread's memory.
+  std::vector<plain_run> runs;
 };
 
 // Keeps a row, or counts it when it is at 0 Hz.
@@ -1140,15 +1152,6 @@ bool plain_row(std::string_view line, typed_row& row) {
   return true;
 }
 
-// The rows one job read off its piece of a table: the lines from the piece's
-// start up to the first that is not a plain row, which the reader takes
-// with the rest of the piece. A row's line counts from 0 at the piece's
-// start.
-struct plain_run {
-  std::vector<typed_row> rows;
-  std::size_t bytes = 0;
-};
-
 void read_plain_run(std::string_view piece, plain_run& run) {
   run.rows.clear();
   run.bytes = 0;
@@ -1205,10 +1208,11 @@ bool feed_each_line(table_reader& reader, std::string_view text) {
 // order, and whatever line of a piece is not a plain row is fed, with the
 // rest of its piece, one line at a time. False at the first error.
 bool feed_lines(table_reader& reader, std::string_view text) {
-  constexpr std::size_t piece_bytes = 1 << 18;
-  constexpr std::size_t pieces_at_once = 16;
+  constexpr std::size_t piece_bytes = 1 << 17;
+  constexpr std::size_t pieces_at_once = 8;
   std::vector<std::string_view> pieces;
-  std::vector<plain_run> runs(pieces_at_once);
+  std::vector<plain_run>& runs = reader.runs;
+  runs.resize(pieces_at_once);
   while (!text.empty()) {
     const line_stage& stage = reader.stage;
     if (!stage.options.jobs || stage.header_allowed || !stage.seen_positive_row ||
@@ -1243,21 +1247,21 @@ bool feed_lines(table_reader& reader, std::string_view text) {
 
 // Reads a table from a source in blocks of whole lines, for feed_lines.
 void read_blocks(table_reader& reader, text_source source) {
-  constexpr std::size_t block_bytes = 1 << 21;
+  constexpr std::size_t block_bytes = 1 << 20;
   std::string block(block_bytes, '\0');
   std::size_t held = 0;
   std::size_t fed = 0;
   for (;;) {
     std::size_t count = source.read(source.context, block.data() + held, block_bytes - held);
-    if (count == 0) {
-      feed_lines(reader, std::string_view(block.data(), held));
-      return;
-    }
     held += count;
     std::string_view text(block.data(), held);
+    if (count == 0) {
+      feed_lines(reader, text);
+      return;
+    }
     std::size_t last = text.rfind('\n');
     if (last == std::string_view::npos) {
-      // A block without a line end holds a line too long, which fails now.
+      // A full block without a line end holds a line too long, which fails.
       if (held == block_bytes) {
         feed_line(reader, text);
         return;
