@@ -413,7 +413,9 @@ band_check check_band(const profile& reference, const profile& checked, double a
     double d_high =
         log_ratio(level_on(cp[ci], cp[ci + 1], high), level_on(rp[ri], rp[ri + 1], high));
     // Where the checked profile crosses each tolerance line inside the interval.
-    std::vector<double> cuts{low};
+    // At most the two ends and one cut a line: no room to make a million times.
+    double cuts[4] = {low};
+    std::size_t cut_count = 1;
     for (auto [offset, factor] : {std::pair{up, upper_factor}, std::pair{down, lower_factor}}) {
       double e_low = d_low - offset;
       double e_high = d_high - offset;
@@ -423,12 +425,12 @@ band_check check_band(const profile& reference, const profile& checked, double a
       double t = e_low / (e_low - e_high);
       spectrum_point r1{rp[ri].frequency, rp[ri].amplitude * factor};
       spectrum_point r2{rp[ri + 1].frequency, rp[ri + 1].amplitude * factor};
-      cuts.push_back(crossing_of(cp[ci], cp[ci + 1], r1, r2, low, high, t).frequency);
+      cuts[cut_count++] = crossing_of(cp[ci], cp[ci + 1], r1, r2, low, high, t).frequency;
     }
-    cuts.push_back(high);
-    std::sort(cuts.begin(), cuts.end());
+    cuts[cut_count++] = high;
+    std::sort(cuts, cuts + cut_count);
     double span = log_ratio(high, low);
-    for (std::size_t c = 0; c + 1 < cuts.size(); ++c) {
+    for (std::size_t c = 0; c + 1 < cut_count; ++c) {
       // The side of each piece is read at its middle, in logarithms.
       double t = (log_ratio(cuts[c], low) + log_ratio(cuts[c + 1], low)) / (2 * span);
       double d = d_low + t * (d_high - d_low);
