@@ -3,13 +3,16 @@
 // and exponential calls as the library does, so that the figure left over is
 // what the library's care costs beyond its libm calls.
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <random>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -267,6 +270,29 @@ void read_million_rows(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
 }
 
+// As above, with the tool's way of reading a file: its plain rows read on
+// two threads, the machines CI runs on having two processors.
+void read_million_rows_two_threads(benchmark::State& state) {
+  const std::string& text = million_row_table();
+  table_options options;
+  options.jobs = [](std::size_t count, const std::function<void(std::size_t)>& job) {
+    std::atomic<std::size_t> next{0};
+    auto work = [&] {
+      for (std::size_t i = next++; i < count; i = next++) {
+        job(i);
+      }
+    };
+    std::thread other(work);
+    work();
+    other.join();
+  };
+  for (auto _ : state) {
+    table_reading reading = read_profile_table(text, options);
+    benchmark::DoNotOptimize(reading.resolved.breakpoints.data());
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
+}
+
 // What no reader of the rows can skip: finding each line and field and
 // converting its two numbers with from_chars into one array.
 void read_million_rows_floor(benchmark::State& state) {
@@ -288,6 +314,7 @@ void read_million_rows_floor(benchmark::State& state) {
 }
 
 BENCHMARK(read_million_rows)->Unit(benchmark::kMillisecond);
+BENCHMARK(read_million_rows_two_threads)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(read_million_rows_floor)->Unit(benchmark::kMillisecond);
 BENCHMARK(summarize_500);
 BENCHMARK(summarize_500_floor);

@@ -1153,19 +1153,24 @@ bool plain_row(std::string_view line, typed_row& row) {
 }
 
 void read_plain_run(std::string_view piece, plain_run& run) {
-  run.rows.clear();
-  run.bytes = 0;
-  while (run.bytes < piece.size()) {
-    std::string_view rest = piece.substr(run.bytes);
+  // Worked on here, not in `run`: the runs of the jobs beside this one
+  // share its cache lines, and every row kept would make them stall.
+  std::vector<typed_row> rows = std::move(run.rows);
+  rows.clear();
+  std::size_t bytes = 0;
+  while (bytes < piece.size()) {
+    std::string_view rest = piece.substr(bytes);
     std::size_t end = rest.find('\n');
     typed_row row;
     if (!plain_row(rest.substr(0, end), row)) {
-      return;
+      break;
     }
-    row.line = static_cast<std::uint32_t>(run.rows.size());
-    run.rows.push_back(row);
-    run.bytes += end == std::string_view::npos ? rest.size() : end + 1;
+    row.line = static_cast<std::uint32_t>(rows.size());
+    rows.push_back(row);
+    bytes += end == std::string_view::npos ? rest.size() : end + 1;
   }
+  run.rows = std::move(rows);
+  run.bytes = bytes;
 }
 
 // Keeps a run's rows after the lines read so far, as feed_line would have
