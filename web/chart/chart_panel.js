@@ -4,7 +4,7 @@
 
 import { describe_chart } from "./chart_description.js";
 import { draw_chart, standalone_svg } from "./chart_svg.js";
-import { download, download_png } from "../wiring/download.js";
+import { download, download_png } from "../lib/download.js";
 import { report_svg } from "./report_svg.js";
 
 // Below this width the narrow drawing keeps its text at about its nominal size.

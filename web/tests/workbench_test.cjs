@@ -878,6 +878,48 @@ module.exports = function workbench_groups({
       await page.check("#wb-member-1");
       await page.selectOption("#wb-reference", "0");
       await page.selectOption("#wb-checked", "1");
+      // Every column of the breakpoint table and of the results in reach,
+      // scrolled into its box; while a box hides some, a cue says so and
+      // shades the side where they lie.
+      for (const [table, box] of [
+        ["#wb-table", "#wb-drop"],
+        ["#wb-results", "#wb-results"],
+      ]) {
+        const frame = `.scroll-frame:has(${table})`;
+        const cue = () =>
+          page.$eval(frame, (f) => ({
+            shown: f.querySelector(".scroll-cue").checkVisibility(),
+            text: f.querySelector(".scroll-cue").textContent,
+            sides: ["more-left", "more-right"].filter((c) => f.classList.contains(c)),
+          }));
+        assert.deepEqual(await cue(), {
+          shown: true,
+          text: "More columns: scroll sideways →",
+          sides: ["more-right"],
+        });
+        const headings = await page.$$(`${table} thead th`);
+        assert.ok(headings.length >= 5, table);
+        for (const heading of headings) {
+          const seen = await heading.evaluate((th, box) => {
+            th.scrollIntoView({ block: "nearest", inline: "nearest" });
+            const at = th.getBoundingClientRect();
+            const within = th.closest(box === "#wb-results" ? ".wb-scroll" : box);
+            const room = within.getBoundingClientRect();
+            return {
+              text: th.textContent,
+              inside: at.left >= room.left - 1 && at.right <= room.right + 1 && at.right <= 390,
+            };
+          }, box);
+          assert.ok(seen.inside, `${table}: "${seen.text}" out of reach`);
+        }
+        await page.waitForFunction(
+          (f) => document.querySelector(f).classList.contains("more-left"),
+          frame,
+        );
+        assert.deepEqual((await cue()).sides, ["more-left"]);
+      }
+      // The results' last column, peak-to-peak, readable.
+      assert.match(await results_row(page, 1), /\|1\.168 mm$/);
       const box = await page.$eval("#wb-chart svg", (svg) => svg.getBoundingClientRect().right);
       assert.ok(box <= 390, `the chart reaches ${box} px on a 390 px screen`);
       const wide = await page.evaluate(() => document.documentElement.scrollWidth);

@@ -7,7 +7,8 @@
 
 import { standalone_svg } from "../chart/chart_svg.js";
 import { report_figure } from "../chart/report_svg.js";
-import { download, download_png } from "../wiring/download.js";
+import { download, download_png } from "../lib/download.js";
+import { scroll_cue } from "../lib/scroll_cue.js";
 import { describe_profile_chart, envelope_style, profile_styles } from "./profile_chart.js";
 import { joined_pieces, profile_chart_pieces } from "./profile_chart_svg.js";
 import { is_empty, mount_table, table_keys } from "./table_editing.js";
@@ -21,6 +22,7 @@ import {
   profile_limit,
 } from "./workbench_state.js";
 
+const more_columns = "More columns: scroll sideways →";
 const narrow_below = 500;
 
 // Builds an element: h("button", { type: "button" }, "Add row").
@@ -46,7 +48,7 @@ function scroller(content, label) {
   box.setAttribute("role", "region");
   box.setAttribute("aria-label", label);
   box.append(content);
-  return box;
+  return scroll_cue(box, more_columns);
 }
 
 const level_unit = (kind) => (kind === "srs" ? "G" : "G²/Hz");
@@ -308,7 +310,7 @@ export function mount_workbench(container, engine_promise) {
         ),
         worked_note,
         table.hint,
-        drop_zone,
+        scroll_cue(drop_zone, more_columns),
         table_help,
         table_message,
         h(
