@@ -609,7 +609,7 @@ module.exports = function workbench_groups({
       const dashes = await page.$$eval('#wb-chart path[data-role="tolerance"]', (paths) =>
         paths.map((p) => p.getAttribute("stroke-dasharray")),
       );
-      assert.deepEqual(dashes, ["5 3", "5 3"]);
+      assert.deepEqual(dashes, ["7 3", "2 2"]);
       const check = JSON.parse(
         tool([
           "--format",
@@ -654,10 +654,62 @@ module.exports = function workbench_groups({
         page.click("text=Save chart as SVG"),
       ]);
       const svg = fs.readFileSync(await figure.path(), "utf8");
-      assert.match(svg, /navmat_p9492: 6\.064 G rms/);
-      assert.match(svg, /Envelope \(minimum\)/);
+      // One legend, in the header: every drawn thing named once, with the
+      // totals; the check's outcome a range a row; the title the drawn
+      // profiles' names.
+      const rows = [...svg.matchAll(/<text [^>]*>([^<]*)<\/text>/g)].map((m) => m[1]);
+      const legend = [...svg.matchAll(/<text [^>]*class="legend"[^>]*>([^<]*)<\/text>/g)].map(
+        (m) => m[1],
+      );
+      assert.deepEqual(
+        legend.filter((text) => /^(\d\. |Envelope|Above the|Below the)/.test(text)),
+        [
+          /^1\. navmat_p9492: /,
+          /^2\. Qualification: /,
+          /^3\. Qualification -6 dB: /,
+          /^4\. measured: /,
+          /^Envelope \(minimum\): /,
+          /^1\. navmat_p9492 \+3 dB$/,
+          /^1\. navmat_p9492 −3 dB$/,
+          /^Above the tolerance lines$/,
+          /^Below the tolerance lines$/,
+        ].map((pattern) => legend.find((text) => pattern.test(text))),
+      );
+      // Each profile's totals as the results table gives them, velocity and
+      // displacement named rms.
+      const legend_text = legend.join(" ");
+      for (let row = 1; row <= 5; row++) {
+        const [name, grms, velocity, displacement] = (await results_row(page, row)).split("|");
+        const label = name === "Envelope" ? "Envelope (minimum)" : name;
+        const said = `${label}: ${grms} rms, ${velocity} rms, ${displacement} rms,`;
+        assert.ok(legend_text.includes(said), `${said} in ${legend_text}`);
+      }
+      assert.match(
+        legend_text,
+        /^1\. navmat_p9492: 6\.064 G rms, 52\.61 mm\/s rms, 0\.1946 mm rms/,
+      );
+      const title = [...svg.matchAll(/<text [^>]*font-size="16"[^>]*>([^<]*)<\/text>/g)];
+      assert.equal(
+        title.map((m) => m[1]).join(" "),
+        "navmat_p9492, Qualification, Qualification -6 dB, measured",
+      );
+      const outcome = rows.indexOf("4. measured leaves the lines (checked from 20 to 2000 Hz):");
+      assert.deepEqual(rows.slice(outcome + 1, outcome + 3), [
+        "Above from 20 to 29.97 Hz",
+        "Below from 340.5 to 585.7 Hz",
+      ]);
       const outside = await texts_outside(page, svg);
       assert.deepEqual(outside.found, [], "texts outside the saved figure");
+      // A title typed for the report.
+      await page.fill("#wb-title", "Random vibration, qualification & measured");
+      const [titled] = await Promise.all([
+        page.waitForEvent("download"),
+        page.click("text=Save chart as SVG"),
+      ]);
+      assert.match(
+        fs.readFileSync(await titled.path(), "utf8"),
+        /font-weight="600">Random vibration, qualification &amp; measured</,
+      );
       assert.deepEqual(session.errors, []);
       await session.close();
     },

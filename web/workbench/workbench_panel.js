@@ -5,13 +5,13 @@
 // fragment. Every number shown comes from the C++ (workbench_engine.js); the
 // pure parts are workbench_state.js and profile_chart.js.
 
-import { standalone_svg } from "../chart/chart_svg.js";
-import { report_figure } from "../chart/report_svg.js";
-import { download, download_png } from "../lib/download.js";
+import { download } from "../lib/download.js";
 import { scroll_cue } from "../lib/scroll_cue.js";
 import { describe_profile_chart, envelope_style, profile_styles } from "./profile_chart.js";
-import { joined_pieces, profile_chart_pieces } from "./profile_chart_svg.js";
+import { joined_pieces, legend_swatch_svg, profile_chart_pieces } from "./profile_chart_svg.js";
 import { is_empty, mount_table, table_keys } from "./table_editing.js";
+import { check_outcome, render_outcome } from "./tolerance_check.js";
+import { default_title, figure_svg, save_figure } from "./workbench_figure.js";
 import {
   decode_fragment,
   empty_state,
@@ -69,6 +69,8 @@ export function mount_workbench(container, engine_promise) {
   let narrow = null;
   // The chart as drawn: its pieces (profile_chart_svg.js), or null.
   let drawn = null;
+  // What the chart shows (profile_chart.js), or null.
+  let drawn_chart = null;
 
   // ---- The page's parts ---------------------------------------------------
   const link_message = h("p", { id: "wb-link-message", class: "wb-alert", role: "alert" });
@@ -271,6 +273,13 @@ export function mount_workbench(container, engine_promise) {
   const tools_message = h("p", { id: "wb-tools-message", class: "wb-alert", role: "status" });
 
   const figure = h("div", { class: "wb-figure" });
+  const title_input = h("input", {
+    id: "wb-title",
+    type: "text",
+    maxlength: "200",
+    autocomplete: "off",
+    size: "30",
+  });
   const save_svg = h(
     "button",
     { type: "button", onclick: () => save_chart("svg") },
@@ -350,7 +359,14 @@ export function mount_workbench(container, engine_promise) {
           "figure",
           { id: "wb-chart", class: "wb-chart" },
           figure,
-          h("div", { class: "wb-row" }, save_svg, save_png),
+          h(
+            "div",
+            { class: "wb-row" },
+            label("Figure title", title_input),
+            title_input,
+            save_svg,
+            save_png,
+          ),
         ),
         h(
           "div",
@@ -407,6 +423,8 @@ export function mount_workbench(container, engine_promise) {
     const sigma = state.sigma.trim() === "" ? NaN : Number(state.sigma);
     return { imperial: state.units === "imperial", sigma };
   };
+  // As the chart names the envelope's series.
+  const envelope_name = () => `Envelope (${state.envelope.side === "min" ? "minimum" : "maximum"})`;
   const profile_label = (i) => `${i + 1}. ${state.profiles[i].name || "(no name)"}`;
 
   function option_list(select, with_none, selected) {
@@ -450,11 +468,9 @@ export function mount_workbench(container, engine_promise) {
 
   // The series' line as drawn, beside its name: the table and the chart's
   // legend match.
-  function swatch({ colour, dash, width }) {
+  function swatch(style) {
     const span = h("span", { class: "wb-swatch", "aria-hidden": "true" });
-    span.innerHTML =
-      `<svg width="28" height="8" viewBox="0 0 28 8"><line x1="0" x2="28" y1="4" y2="4" ` +
-      `stroke="${colour}" stroke-width="${Math.min(width, 3)}"${dash ? ` stroke-dasharray="${dash}"` : ""}/></svg>`;
+    span.innerHTML = `<svg width="28" height="8" viewBox="0 0 28 8">${legend_swatch_svg(style, 0, 4, 28)}</svg>`;
     return span;
   }
 
@@ -586,49 +602,12 @@ export function mount_workbench(container, engine_promise) {
     );
   }
 
+  // The check's outcome as last shown, which a saved figure repeats.
+  let outcome = { rows: [], exits: [], figure: [] };
   function render_tolerance() {
     const { reference, checked } = state.tolerance;
-    const parts = [];
-    if (reference < 0) {
-      parts.push(h("p", {}, "Choose a profile to draw tolerance lines around it."));
-    } else if (!tolerance_answer?.ok) {
-      parts.push(h("p", { class: "wb-alert" }, tolerance_answer?.message ?? ""));
-    } else {
-      const check = tolerance_answer.check;
-      if (checked >= 0 && checked !== reference && check) {
-        if (!check.ok) {
-          parts.push(h("p", { class: "wb-alert" }, check.message));
-        } else if (check.exits.length === 0) {
-          parts.push(
-            h(
-              "p",
-              { class: "wb-pass" },
-              `${profile_label(checked)} stays within the lines from ${check.from.text} to ${check.to.text} Hz.`,
-            ),
-          );
-        } else {
-          parts.push(
-            h(
-              "p",
-              { class: "wb-alert" },
-              `${profile_label(checked)} leaves the lines (checked from ${check.from.text} to ${check.to.text} Hz):`,
-            ),
-            h(
-              "ul",
-              { id: "wb-exits" },
-              ...check.exits.map((e) =>
-                h(
-                  "li",
-                  {},
-                  `${e.side === "above" ? "Above" : "Below"} from ${e.from.text} to ${e.to.text} Hz`,
-                ),
-              ),
-            ),
-          );
-        }
-      }
-    }
-    tolerance_output.replaceChildren(...parts);
+    outcome = check_outcome(tolerance_answer, { reference, checked, label: profile_label });
+    render_outcome(h, tolerance_output, outcome);
   }
 
   function draw_chart() {
@@ -677,6 +656,8 @@ export function mount_workbench(container, engine_promise) {
         : '<p class="wb-note">The chart draws each profile once its table reads.</p>';
     }
     drawn = pieces;
+    drawn_chart = chart;
+    title_input.placeholder = figure_title();
     save_svg.disabled = save_png.disabled = pieces === null;
   }
 
@@ -921,11 +902,7 @@ export function mount_workbench(container, engine_promise) {
   function envelope_as_profile() {
     if (!envelope_answer?.ok) return;
     const { kind, text } = envelope_table();
-    add_profile(
-      `Envelope (${state.envelope.side === "min" ? "minimum" : "maximum"})`,
-      kind,
-      rows_of_table(text, kind),
-    );
+    add_profile(envelope_name(), kind, rows_of_table(text, kind));
   }
 
   function save_envelope() {
@@ -933,50 +910,25 @@ export function mount_workbench(container, engine_promise) {
     download(document, "envelope.csv", new Blob([envelope_table().text], { type: "text/csv" }));
   }
 
-  // The chart with the results above it, as one figure for a report.
-  function report() {
-    const series = [];
-    state.profiles.forEach((p, i) => {
-      const answer = answers[i];
-      if (!answer?.ok || p.kind !== current().kind) return;
-      const style = profile_styles[i % profile_styles.length];
-      const t = answer.totals;
-      const totals = t.grms
-        ? `: ${t.grms} rms, ${t.velocity} rms, ${t.displacement} rms, ${t.peak_to_peak} peak-to-peak (${t.sigma} σ)${t.sigma_message ? `. ${t.sigma_message}` : ""}`
-        : "";
-      series.push({ ...style, width: 2, text: `${profile_label(i)}${totals}` });
-    });
-    if (envelope_answer?.ok) {
-      const totals = envelope_answer.totals.grms ? `: ${envelope_answer.totals.grms} rms` : "";
-      series.push({
-        ...envelope_style,
-        text: `Envelope (${state.envelope.side === "min" ? "minimum" : "maximum"})${totals}`,
-      });
-    }
-    const outcome = tolerance_output.textContent;
-    return report_figure(standalone_svg(joined_pieces(drawn)), {
-      title: `Profiles: ${current().kind === "srs" ? "SRS (G)" : "PSD (G²/Hz)"}`,
-      lines: series.map((s) => ({
-        style: `stroke="${s.colour}"${s.dash ? ` stroke-dasharray="${s.dash}"` : ""}`,
-        text: s.text,
-      })),
-      outcome,
-    });
-  }
+  // The figure's title unless one is typed: the drawn profiles' names.
+  const figure_title = () =>
+    default_title(
+      (drawn_chart?.series ?? [])
+        .filter((s) => s.role === "profile")
+        .map((s) => state.profiles[s.index].name),
+    );
 
   function save_chart(format) {
     if (drawn === null) return;
-    const text = report();
-    if (format === "svg") {
-      download(document, "tolvamere-profiles.svg", new Blob([text], { type: "image/svg+xml" }));
-    } else {
-      download_png(
-        document,
-        text,
-        figure.firstElementChild?.getBoundingClientRect().width,
-        "tolvamere-profiles.png",
-      );
-    }
+    const totals = new Map(state.profiles.map((_, i) => [profile_label(i), answers[i]?.totals]));
+    if (envelope_answer?.ok) totals.set(envelope_name(), envelope_answer.totals);
+    const svg = figure_svg(drawn_chart, {
+      title: title_input.value.trim() || figure_title(),
+      totals,
+      check: outcome.figure,
+      narrow: narrow === true,
+    });
+    save_figure(document, format, svg, figure.firstElementChild?.getBoundingClientRect().width);
   }
 
   // The width comes from the observer: reading it while drawing would force
