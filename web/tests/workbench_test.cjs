@@ -964,8 +964,12 @@ module.exports = function workbench_groups({
           }, box);
           assert.ok(seen.inside, `${table}: "${seen.text}" out of reach`);
         }
+        // Scrolled to its end: the cue on the left alone.
+        await page.$eval(frame, (f) => {
+          f.firstElementChild.scrollLeft = f.firstElementChild.scrollWidth;
+        });
         await page.waitForFunction(
-          (f) => document.querySelector(f).classList.contains("more-left"),
+          (f) => !document.querySelector(f).classList.contains("more-right"),
           frame,
         );
         assert.deepEqual((await cue()).sides, ["more-left"]);

@@ -8,7 +8,8 @@
 import { download } from "../lib/download.js";
 import { scroll_cue } from "../lib/scroll_cue.js";
 import { describe_profile_chart, envelope_style, profile_styles } from "./profile_chart.js";
-import { joined_pieces, legend_swatch_svg, profile_chart_pieces } from "./profile_chart_svg.js";
+import { joined_pieces, profile_chart_pieces } from "./profile_chart_svg.js";
+import { mount_results } from "./profile_results.js";
 import { is_empty, mount_table, table_keys } from "./table_editing.js";
 import { check_outcome, render_outcome } from "./tolerance_check.js";
 import { default_title, figure_svg, save_figure } from "./workbench_figure.js";
@@ -157,7 +158,6 @@ export function mount_workbench(container, engine_promise) {
     h("option", { value: "metric" }, "Metric (mm/s, mm)"),
     h("option", { value: "imperial" }, "Imperial (in/s, in)"),
   );
-  const sigma_note = h("span", { id: "wb-sigma-note", class: "wb-alert", role: "status" });
   const sigma_input = h("input", {
     id: "wb-sigma",
     type: "text",
@@ -168,32 +168,7 @@ export function mount_workbench(container, engine_promise) {
       recompute_all();
     },
   });
-  const results_body = h("tbody", {});
-  const pp_heading = h(
-    "th",
-    { scope: "col", id: "wb-pp-heading", "aria-describedby": "wb-sigma-note" },
-    "Peak-to-peak",
-  );
-  const results_table = h(
-    "table",
-    { id: "wb-results", class: "wb-results" },
-    h("caption", {}, "Results of each profile"),
-    h(
-      "thead",
-      {},
-      h(
-        "tr",
-        {},
-        h("th", { scope: "col" }, "Profile"),
-        h("th", { scope: "col" }, "G rms"),
-        h("th", { scope: "col" }, "Velocity rms"),
-        h("th", { scope: "col" }, "Displacement rms"),
-        pp_heading,
-      ),
-    ),
-    results_body,
-  );
-  const announcer = h("p", { id: "wb-announce", class: "visually-hidden", "aria-live": "polite" });
+  const results = mount_results(h, sigma_input);
 
   const envelope_members = h("div", { class: "wb-members" });
   const envelope_side = h(
@@ -375,10 +350,10 @@ export function mount_workbench(container, engine_promise) {
           units_select,
           label("Peak-to-peak σ multiple", sigma_input),
           sigma_input,
-          sigma_note,
+          results.sigma_note,
         ),
-        scroller(results_table, "Results of each profile"),
-        announcer,
+        scroller(results.table, "Results of each profile"),
+        results.announcer,
         h(
           "fieldset",
           { class: "wb-fieldset" },
@@ -466,65 +441,23 @@ export function mount_workbench(container, engine_promise) {
     render_results();
   }
 
-  // The series' line as drawn, beside its name: the table and the chart's
-  // legend match.
-  function swatch(style) {
-    const span = h("span", { class: "wb-swatch", "aria-hidden": "true" });
-    span.innerHTML = `<svg width="28" height="8" viewBox="0 0 28 8">${legend_swatch_svg(style, 0, 4, 28)}</svg>`;
-    return span;
-  }
-
-  function total_cells(name, answer, role, style, empty = false) {
-    const totals = answer?.totals;
-    const no_rms = empty ? "no rows yet" : answer?.ok === false ? "see its messages" : "—";
-    const cells = totals?.grms
-      ? [totals.grms, totals.velocity, totals.displacement, totals.peak_to_peak]
-      : [answer?.ok && totals ? "no G rms (SRS)" : no_rms, "", "", ""];
-    return h(
-      "tr",
-      { "data-role": role },
-      h("th", { scope: "row" }, swatch(style), name),
-      ...cells.map((text) => h("td", {}, text)),
-    );
-  }
-
-  // Why there is no peak-to-peak, as the C++ says it, beside the field.
-  function check_sigma() {
-    const message = answers.find((a) => a?.totals)?.totals.sigma_message ?? "";
-    sigma_note.textContent = message;
-    if (message) sigma_input.setAttribute("aria-invalid", "true");
-    else sigma_input.removeAttribute("aria-invalid");
-    sigma_input.setAttribute("aria-describedby", "wb-sigma-note");
-  }
-
-  let last_announced = "";
-  let announce_timer = null;
   function render_results() {
-    check_sigma();
-    const rows = state.profiles.map((p, i) =>
-      total_cells(
-        profile_label(i),
-        answers[i],
-        "profile",
-        { ...profile_styles[i % profile_styles.length], width: 2 },
-        is_empty(p.rows),
-      ),
-    );
+    const rows = state.profiles.map((p, i) => ({
+      name: profile_label(i),
+      answer: answers[i],
+      role: "profile",
+      style: { ...profile_styles[i % profile_styles.length], width: 2 },
+      empty: is_empty(p.rows),
+    }));
     if (envelope_answer?.ok) {
-      rows.push(total_cells("Envelope", envelope_answer, "envelope", envelope_style));
+      rows.push({
+        name: "Envelope",
+        answer: envelope_answer,
+        role: "envelope",
+        style: envelope_style,
+      });
     }
-    results_body.replaceChildren(...rows);
-    const sigma = answers.find((a) => a?.totals)?.totals.sigma;
-    pp_heading.textContent = sigma ? `Peak-to-peak (${sigma} σ)` : "Peak-to-peak";
-    const answer = answers[state.chosen];
-    const said = answer?.ok
-      ? `${profile_label(state.chosen)}: ${answer.totals.grms ?? "SRS, no G rms"}${answer.totals.grms ? " rms" : ""}`
-      : `${profile_label(state.chosen)}: ${answer?.error ? "has an error" : "no result"}`;
-    // Said once the typing pauses, not at every key.
-    clearTimeout(announce_timer);
-    announce_timer = setTimeout(() => {
-      if (said !== last_announced) announcer.textContent = last_announced = said;
-    }, 700);
+    results.render(rows, state.chosen);
   }
 
   // The envelope's summary, and its breakpoints as a table (their texts
