@@ -568,6 +568,8 @@ module.exports = function workbench_groups({
       await page.click("text=Scale as a new profile");
       assert.equal(await page.inputValue("#wb-name"), "Qualification -6 dB");
       await page.check("#wb-member-0");
+      // One profile ticked: what to do next, not in an error's colours.
+      assert.equal(await page.getAttribute("#wb-envelope-summary", "class"), "");
       await page.check("#wb-member-2");
       const { envelope } = await answers(page);
       assert.equal(envelope.ok, true, envelope.message);

@@ -478,7 +478,9 @@ export function mount_workbench(container, engine_promise) {
     envelope_add.disabled = !envelope_answer?.ok;
     envelope_save.disabled = !envelope_answer?.ok;
     envelope_details.hidden = !envelope_answer?.ok;
-    envelope_text.className = envelope_answer && !envelope_answer.ok ? "wb-alert" : "";
+    // One profile ticked is a step on the way, not a fault: said plainly.
+    const refused = envelope_answer && !envelope_answer.ok && chosen.length > 1;
+    envelope_text.className = refused ? "wb-alert" : "";
     if (chosen.length === 0) {
       envelope_text.textContent = "Tick two profiles or more to envelope them.";
       return;
