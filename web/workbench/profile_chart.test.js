@@ -571,13 +571,18 @@ test("the drawing has one path per series, a ring per crossing and a shaded rang
       within(x + width, Number(r.attrs.y) + Number(r.attrs.height), r.text);
     }
 
+    const notes = elements(svg, "text").filter((t) => t.attrs.class === "note");
     assert.deepEqual(
-      elements(svg, "text")
-        .filter((t) => t.attrs.class === "note")
-        .map((t) => t.text),
+      notes.map((t) => t.text),
       full_chart.notes,
       name,
     );
+    assert.ok(full_chart.notes.length > 0);
+    // Above the plot, clear of the top tick label, whose 11-unit text rises
+    // some 8 units above its baseline 4 units below the frame's top.
+    for (const note of notes) {
+      assert.ok(Number(note.attrs.y) + 4 <= frame.top - 4, `${name}: ${note.text}`);
+    }
     const label = elements(svg, "svg")[0].attrs["aria-label"];
     for (const s of full_chart.series) assert.ok(label.includes(s.name), `${name}: ${s.name}`);
     assert.match(label, /2 envelope crossings\.$/, name);

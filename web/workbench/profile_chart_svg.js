@@ -99,7 +99,9 @@ const drawing_order = (series) => [
 export function profile_chart_pieces(chart, { narrow = false, legend: with_legend = true } = {}) {
   const width = narrow ? narrow_width : wide_width;
   const notes = chart.notes;
-  const top = plot_top + notes.length * 16;
+  // The notes above the plot, clear of the top tick label, which rises
+  // above the frame.
+  const top = plot_top + notes.length * 16 + (notes.length ? 8 : 0);
   const frame = {
     left: plot_left,
     top,
@@ -210,7 +212,7 @@ export function profile_chart_pieces(chart, { narrow = false, legend: with_legen
   ];
   notes.forEach((note, i) => {
     words.push(
-      element("text", { class: "note", x: 10, y: plot_top + 12 * (i + 1) }, escape_xml(note)),
+      element("text", { class: "note", x: 10, y: plot_top + 16 * i + 12 }, escape_xml(note)),
     );
   });
   for (const entry of legend.placed) {
