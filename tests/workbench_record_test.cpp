@@ -118,6 +118,7 @@ TEST(read_workbench_profile, navmat_rows_segments_and_totals) {
   EXPECT_EQ(totals["displacement"], "0.1946 mm");
   EXPECT_EQ(totals["peak_to_peak"], "1.168 mm");
   EXPECT_EQ(totals["sigma"], "3");
+  EXPECT_TRUE(totals["sigma_message"].is_null());
 }
 
 TEST(read_workbench_profile, totals_follow_the_units_and_sigma) {
@@ -149,6 +150,41 @@ TEST(read_workbench_profile, totals_follow_the_units_and_sigma) {
     EXPECT_EQ(totals["peak_to_peak"], r.peak_to_peak) << name;
     EXPECT_EQ(totals["sigma"], r.sigma) << name;
   }
+}
+
+// A sigma multiple that is not a number above 0 gives no peak-to-peak: a
+// dash and the reason, in a profile's totals and an envelope's, PSD or SRS;
+// the other totals stand.
+TEST(read_workbench_profile, a_sigma_not_above_zero_gives_a_dash_and_the_reason) {
+  const double sigmas[] = {0, -0.0, -3, not_a_number, infinity, -infinity};
+  for (double sigma : sigmas) {
+    std::string name = "sigma " + std::to_string(sigma);
+    workbench bench;
+    json navmat_totals = read(bench, 0, navmat, profile_kind::psd, {false, sigma})["totals"];
+    read(bench, 1, qualification, profile_kind::psd, {false, sigma});
+    json envelope_totals = json::parse(workbench_envelope(
+        bench, {0, 1}, tolvamere::envelope_side::maximum, {false, sigma}))["totals"];
+    workbench srs_bench;
+    json srs_totals = read(srs_bench, 0, pyroshock, profile_kind::srs, {false, sigma})["totals"];
+    for (const json& totals : {navmat_totals, envelope_totals, srs_totals}) {
+      EXPECT_EQ(totals["sigma"], "\u2014") << name;
+      EXPECT_EQ(totals["sigma_message"],
+                "No peak-to-peak: the \u03c3 multiple is a number above 0.")
+          << name;
+      EXPECT_EQ(totals.dump().find("nan"), std::string::npos) << name << ": " << totals.dump();
+    }
+    EXPECT_EQ(navmat_totals["peak_to_peak"], "\u2014") << name;
+    EXPECT_EQ(navmat_totals["grms"], "6.064 G") << name;
+    EXPECT_EQ(navmat_totals["displacement"], "0.1946 mm") << name;
+    EXPECT_EQ(envelope_totals["peak_to_peak"], "\u2014") << name;
+    EXPECT_TRUE(srs_totals["peak_to_peak"].is_null()) << name;
+  }
+  // The smallest multiple above 0 is a number.
+  workbench bench;
+  json totals = read(bench, 0, navmat, profile_kind::psd,
+                     {false, std::numeric_limits<double>::denorm_min()})["totals"];
+  EXPECT_TRUE(totals["sigma_message"].is_null());
+  EXPECT_NE(totals["peak_to_peak"], "\u2014");
 }
 
 TEST(read_workbench_profile, an_srs_has_slopes_of_amplitude_and_no_totals) {

@@ -2,7 +2,7 @@
 // the lines and points that were read and can sit on log axes, the crossing as
 // the terminal printed it, and the notes. No DOM here; chart_svg.js draws it.
 
-import { axis_range } from "./log_axes.js";
+import { axis_range } from "../lib/log_axes.js";
 
 // A value of the record as a double: numbers, or "Infinity", "-Infinity",
 // "NaN" for what JSON cannot hold.

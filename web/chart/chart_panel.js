@@ -3,8 +3,9 @@
 // drawing as an SVG or PNG file that stands alone in a report.
 
 import { describe_chart } from "./chart_description.js";
-import { draw_chart, standalone_svg } from "./chart_svg.js";
-import { download, download_png } from "../wiring/download.js";
+import { draw_chart } from "./chart_svg.js";
+import { standalone_svg } from "../lib/svg.js";
+import { download, download_png } from "../lib/download.js";
 import { report_svg } from "./report_svg.js";
 
 // Below this width the narrow drawing keeps its text at about its nominal size.

@@ -11,7 +11,8 @@
 // circle.crossing with a <title> "Crossing: <printed texts>"; notes are
 // text.note.<kind>.
 
-import { log_ticks } from "./log_axes.js";
+import { draw_grid } from "../lib/log_grid.js";
+import { at, element, escape_xml, font, title } from "../lib/svg.js";
 
 // The drawing's own units; the SVG scales to its container's width. A narrow
 // container gets a narrower drawing, so that the text keeps a legible size.
@@ -29,14 +30,8 @@ const note_left = 10;
 const char_width = 6.4;
 const bold_char_width = 7;
 
-export const font =
-  'system-ui, -apple-system, "Segoe UI", Roboto, "Helvetica Neue", Arial, sans-serif';
 export const colours = {
   background: "#ffffff",
-  frame: "#8a8a8a",
-  major: "#d4d4d4",
-  minor: "#ededed",
-  tick: "#555555",
   title: "#333333",
   note: "#444444",
   // Blue and orange stay apart for the common colour blindnesses; line 2 is
@@ -47,27 +42,6 @@ export const colours = {
   profile: "#111111",
 };
 const line2_dash = "7 4";
-
-// A coordinate in the SVG: two decimals are far finer than a pixel.
-export const at = (v) => String(Math.round(v * 100) / 100);
-
-export function escape_xml(text) {
-  return String(text)
-    .replace(/&/g, "&amp;")
-    .replace(/</g, "&lt;")
-    .replace(/>/g, "&gt;")
-    .replace(/"/g, "&quot;");
-}
-
-export function element(name, attributes, content) {
-  let text = `<${name}`;
-  for (const [key, value] of Object.entries(attributes)) {
-    if (value !== undefined && value !== null) text += ` ${key}="${escape_xml(value)}"`;
-  }
-  return content === undefined ? `${text}/>` : `${text}>${content}</${name}>`;
-}
-
-export const title = (text) => element("title", {}, escape_xml(text));
 
 // Splits a note into rows that fit the width.
 function wrap(text, room) {
@@ -174,78 +148,6 @@ function lay_out(chart, narrow) {
   frame.py = (log_y) =>
     frame.top + (frame.plot_height * (box.y_max - log_y)) / (box.y_max - box.y_min);
   return frame;
-}
-
-// Grid lines (minor first, so that the decade lines lie on top), frame and
-// tick labels.
-export function draw_grid(chart, frame) {
-  const axes = [
-    { name: "x", ticks: log_ticks(chart.x_range, frame.plot_width, "x") },
-    { name: "y", ticks: log_ticks(chart.y_range, frame.plot_height, "y") },
-  ];
-  const grid = [];
-  const labels = [];
-  for (const major of [false, true]) {
-    for (const axis of axes) {
-      for (const t of axis.ticks.filter((tick) => tick.major === major)) {
-        const common = {
-          class: `grid ${axis.name} ${major ? "major" : "minor"}`,
-          "data-value": t.value,
-          "data-log": t.log,
-        };
-        const place =
-          axis.name === "x"
-            ? {
-                x1: at(frame.px(t.log)),
-                x2: at(frame.px(t.log)),
-                y1: frame.top,
-                y2: frame.top + frame.plot_height,
-              }
-            : {
-                x1: frame.left,
-                x2: frame.left + frame.plot_width,
-                y1: at(frame.py(t.log)),
-                y2: at(frame.py(t.log)),
-              };
-        grid.push(
-          element("line", { ...common, ...place, stroke: major ? colours.major : colours.minor }),
-        );
-      }
-    }
-  }
-  for (const axis of axes) {
-    for (const t of axis.ticks.filter((tick) => tick.label)) {
-      const place =
-        axis.name === "x"
-          ? {
-              x: at(frame.px(t.log)),
-              y: frame.top + frame.plot_height + 15,
-              "text-anchor": "middle",
-            }
-          : { x: frame.left - 6, y: at(frame.py(t.log) + 4), "text-anchor": "end" };
-      labels.push(
-        element(
-          "text",
-          { class: `tick ${axis.name}`, "data-log": t.log, ...place },
-          escape_xml(t.label),
-        ),
-      );
-    }
-  }
-  return (
-    element("g", { "shape-rendering": "crispEdges", "stroke-width": 1 }, grid.join("")) +
-    element("rect", {
-      class: "frame",
-      x: frame.left,
-      y: frame.top,
-      width: frame.plot_width,
-      height: frame.plot_height,
-      fill: "none",
-      stroke: colours.frame,
-      "shape-rendering": "crispEdges",
-    }) +
-    element("g", { "font-size": 11, fill: colours.tick }, labels.join(""))
-  );
 }
 
 // Axis titles, the legend and the notes above the plot.
@@ -500,10 +402,4 @@ export function draw_chart(chart, { narrow = false } = {}) {
     },
     body,
   );
-}
-
-// The chart as a file of its own: a fixed size instead of the page's 100 %.
-export function standalone_svg(svg) {
-  const [, width, height] = /viewBox="0 0 (\d+) (\d+)"/.exec(svg);
-  return `<?xml version="1.0" encoding="UTF-8"?>\n${svg.replace(' width="100%"', ` width="${width}" height="${height}"`)}\n`;
 }

@@ -5,8 +5,9 @@ import assert from "node:assert/strict";
 import test from "node:test";
 
 import { describe_chart } from "./chart_description.js";
-import { draw_chart, standalone_svg } from "./chart_svg.js";
-import { log_ticks, tick_label } from "./log_axes.js";
+import { draw_chart } from "./chart_svg.js";
+import { log_ticks, tick_label } from "../lib/log_axes.js";
+import { standalone_svg } from "../lib/svg.js";
 import { make_record, shown } from "../tests/test_record.js";
 
 // ---- a strict little XML reader: elements, attributes, text, the five entities and numeric
@@ -330,37 +331,60 @@ test("grid lines are where their values say, labels as an engineer writes them",
 });
 
 // One wide input once showed 1000, 1e4, 1e5 up the amplitude axis beside 1k,
-// 10k across: both axes now label a decade alike.
-test("both axes label the decades from 1e-6 to 1e6 alike", () => {
-  const decades = [
-    "1e-6",
-    "1e-5",
-    "1e-4",
-    "0.001",
-    "0.01",
-    "0.1",
-    "1",
-    "10",
-    "100",
-    "1k",
-    "10k",
-    "100k",
-    "1M",
+// 10k across, and a PSD axis 0.001 beside 5e-4: both axes now label a decade
+// alike, and each axis in one notation.
+test("each axis labels its decades in one notation, both axes alike", () => {
+  const cases = [
+    // [log range, its decades' labels]
+    [
+      { min: -6, max: 6 },
+      [
+        "1e-6",
+        "1e-5",
+        "1e-4",
+        "1e-3",
+        "1e-2",
+        "1e-1",
+        "1e0",
+        "1e1",
+        "1e2",
+        "1e3",
+        "1e4",
+        "1e5",
+        "1e6",
+      ],
+    ],
+    [
+      { min: -3, max: 8 },
+      ["0.001", "0.01", "0.1", "1", "10", "100", "1k", "10k", "100k", "1M", "10M", "100M"],
+    ],
+    [{ min: -4, max: -1 }, ["1e-4", "1e-3", "1e-2", "1e-1"]],
+    [{ min: 7, max: 9 }, ["1e7", "1e8", "1e9"]],
+    [{ min: 1, max: 3.7 }, ["10", "100", "1k"]],
   ];
-  const range = { min: -6, max: 6 };
-  for (const axis of ["x", "y"]) {
-    const ticks = log_ticks(range, 1200, axis);
-    assert.deepEqual(
-      ticks.filter((t) => t.major).map((t) => t.label),
-      decades,
-      axis,
-    );
+  for (const [range, decades] of cases) {
+    for (const axis of ["x", "y"]) {
+      const ticks = log_ticks(range, 1200, axis);
+      assert.deepEqual(
+        ticks.filter((t) => t.major).map((t) => t.label),
+        decades,
+        `${axis} ${range.min} to ${range.max}`,
+      );
+      // The labels between the decades in the same notation.
+      const labels = ticks.filter((t) => t.label !== null).map((t) => t.label);
+      const exponent = decades[0].includes("e");
+      assert.ok(
+        labels.every((l) => l.includes("e") === exponent),
+        `${axis} ${range.min} to ${range.max}: ${labels}`,
+      );
+    }
   }
-  // The amplitude axis of a tall chart labels 2 and 5 in the decades too.
-  const y_labels = log_ticks(range, 1200, "y").map((t) => t.label);
-  for (const label of ["2e-6", "5e-4", "0.002", "0.05", "2", "50", "200", "2k", "50k", "500k"]) {
-    assert.ok(y_labels.includes(label), label);
-  }
+  // A PSD axis from 5e-4 to 0.02 on a tall chart: 2 and 5 labelled, all with
+  // exponents.
+  const y_labels = log_ticks({ min: Math.log10(5e-4), max: Math.log10(0.02) }, 400, "y")
+    .map((t) => t.label)
+    .filter((l) => l !== null);
+  assert.deepEqual(y_labels, ["5e-4", "1e-3", "2e-3", "5e-3", "1e-2", "2e-2"]);
 });
 
 test("parallel lines: both lines, no crossing, a note with both printed slopes", () => {

@@ -3,7 +3,7 @@
 // two lines the table says there is no result; the causes are listed above
 // the chart.
 
-import { download } from "../wiring/download.js";
+import { download } from "../lib/download.js";
 import { table_csv, table_text } from "./results_table.js";
 
 function cell(document, tag, text, attributes = {}) {

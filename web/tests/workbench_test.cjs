@@ -128,26 +128,69 @@ module.exports = function workbench_groups({
     async wb_typing(browser) {
       const session = await open_workbench(browser);
       const { page } = session;
-      await page.click("text=Add row");
-      await page.click("text=Add row");
-      const typed = [
-        ["20", "", ""],
-        ["80", "0.04", "+3"],
-        ["350", "0.04", ""],
-        ["2000", "", "-3"],
-      ];
+      // A new workbench says what to type, and names no error.
+      assert.equal(await page.isVisible("#wb-table-hint"), true);
+      assert.match(await page.textContent("#wb-table-hint"), /^Type the first frequency/);
+      assert.equal(await page.locator("#wb-table tr.wb-message-row").count(), 0);
+      assert.equal(await results_row(page, 1), "1. Profile 1|no rows yet|||");
+      // Typed as in a spreadsheet: Enter goes down to the column where the
+      // row's typing began, and adds a row at the end.
       await page.focus(cell(0, 0));
-      for (const row of typed) {
-        for (const [c, text] of row.entries()) {
-          await page.keyboard.type(text);
-          await page.keyboard.press("Tab");
-          if (c === 2) await page.keyboard.press("Tab"); // past the row's Remove
-        }
+      for (const key of "20 Enter 80 Tab 0.04 Tab +3 Enter 350 Tab 0.04 Enter 2000 Tab Tab -3 Enter".split(
+        " ",
+      )) {
+        if (key === "Enter" || key === "Tab") await page.keyboard.press(key);
+        else await page.keyboard.type(key);
       }
+      assert.deepEqual(
+        await page.evaluate(() => tolvamere_test.workbench.state().profiles[0].rows),
+        [
+          ["20", "", ""],
+          ["80", "0.04", "+3"],
+          ["350", "0.04", ""],
+          ["2000", "", "-3"],
+          ["", "", ""],
+        ],
+      );
+      assert.equal(
+        await page.evaluate(() => document.activeElement.getAttribute("aria-label")),
+        "Row 5, frequency (Hz)",
+      );
+      assert.equal(await page.isHidden("#wb-table-hint"), true);
       assert.equal(
         await results_row(page, 1),
         "1. Profile 1|6.064 G|52.61 mm/s|0.1946 mm|1.168 mm",
       );
+      // Enter on an empty last row adds no other.
+      await page.keyboard.press("Enter");
+      assert.equal(await page.locator("#wb-table tbody tr[data-row]").count(), 5);
+      // The arrow keys: up and down in the column, left and right across a
+      // cell's edge only (inside its text they move the caret).
+      const focused = () => page.evaluate(() => document.activeElement.getAttribute("aria-label"));
+      await page.keyboard.press("ArrowUp");
+      assert.equal(await focused(), "Row 4, frequency (Hz)");
+      await page.keyboard.press("Home");
+      await page.keyboard.press("ArrowRight");
+      assert.equal(await focused(), "Row 4, frequency (Hz)");
+      await page.keyboard.press("End");
+      await page.keyboard.press("ArrowRight");
+      await page.keyboard.press("ArrowRight");
+      assert.equal(await focused(), "Row 4, slope (dB/octave)");
+      // A cell reached by a key is selected whole: typing replaces it.
+      assert.equal(await page.evaluate(() => document.getSelection().toString()), "-3");
+      await page.keyboard.press("ArrowUp");
+      await page.keyboard.press("ArrowLeft");
+      assert.equal(await focused(), "Row 3, level (G²/Hz)");
+      // Enter after arrows: down in the column it is in.
+      await page.keyboard.press("Enter");
+      assert.equal(await focused(), "Row 4, level (G²/Hz)");
+      // Ctrl+Delete removes the row the focus is in (the empty fifth here),
+      // the focus staying in its column; the help says so.
+      await page.keyboard.press("ArrowDown");
+      await page.keyboard.press("Control+Delete");
+      assert.equal(await page.locator("#wb-table tbody tr[data-row]").count(), 4);
+      assert.equal(await focused(), "Row 4, level (G²/Hz)");
+      assert.match(await page.textContent("#wb-table-help"), /Ctrl\+Delete removes the row/);
       // Worked out: shown in the cell, set apart and described.
       for (const [row, text] of [
         [0, "0.01005"],
@@ -185,12 +228,34 @@ module.exports = function workbench_groups({
         await results_row(page, 1),
         `1. Profile 1|6.064 G|2.071 in/s|0.007662 in|0.03065 in`,
       );
-      // A σ multiple that is no number: no peak-to-peak, and the field says why.
-      await page.fill("#wb-sigma", "0");
-      assert.equal((await results_row(page, 1)).split("|")[4], "—");
-      assert.equal(await page.textContent("#wb-sigma-note"), "The σ multiple is a number above 0.");
-      assert.equal(await page.getAttribute("#wb-sigma", "aria-invalid"), "true");
+      // A σ multiple that is not a number above 0: no peak-to-peak, a dash
+      // and the reason in the results, their heading and the saved figure.
+      const reason = "No peak-to-peak: the σ multiple is a number above 0.";
+      for (const sigma of ["0", "-2", "abc", "", "1e999"]) {
+        await page.fill("#wb-sigma", sigma);
+        assert.equal((await results_row(page, 1)).split("|")[4], "—", sigma);
+        assert.equal(await page.textContent("#wb-pp-heading"), "Peak-to-peak (— σ)", sigma);
+        assert.equal(await page.textContent("#wb-sigma-note"), reason, sigma);
+        assert.equal(await page.getAttribute("#wb-sigma", "aria-invalid"), "true");
+      }
+      const [figure] = await Promise.all([
+        page.waitForEvent("download"),
+        page.click("text=Save chart as SVG"),
+      ]);
+      const svg = fs.readFileSync(await figure.path(), "utf8");
+      // Its texts, the rows of a wrapped line joined.
+      const svg_text = svg.replace(/<title>[^<]*<\/title>/g, "").replace(/<[^>]+>/g, " ");
+      assert.ok(svg_text.replace(/\s+/g, " ").includes(`— peak-to-peak (— σ). ${reason}`), svg);
+      const [csv] = await Promise.all([page.waitForEvent("download"), page.click("#wb-save-csv")]);
+      const page_text = [
+        svg,
+        fs.readFileSync(await csv.path(), "utf8"),
+        await page.textContent("#workbench"),
+      ];
+      for (const text of page_text) assert.doesNotMatch(text, /\bnan\b/i);
       await page.fill("#wb-sigma", "2");
+      assert.equal(await page.textContent("#wb-sigma-note"), "");
+      assert.equal(await page.getAttribute("#wb-sigma", "aria-invalid"), null);
       // A slope that disagrees with its levels: the warning beside its row.
       await page.fill(cell(2, 2), "+1");
       const warning = await page.textContent("#wb-table tr.wb-message-row");
@@ -307,6 +372,11 @@ module.exports = function workbench_groups({
       await paste_at(1, 0, "80\t0.04\t\r\n350\t0.04\t\r\n2000\t\t-3 dB/oct\r\n");
       assert.deepEqual(await rows(), ["20|0.01|", "80|0.04|", "350|0.04|", "2000||-3 dB/oct"]);
       assert.equal(await page.textContent("#wb-table-message"), "3 rows pasted.");
+      // Information, not in an error's colours; a refusal in them.
+      const message_colour = () =>
+        page.$eval("#wb-table-message", (p) => [p.className, getComputedStyle(p).color]);
+      const [info_class, info_colour] = await message_colour();
+      assert.equal(info_class, "wb-info");
 
       // A header that names an SRS, pasted into this PSD: refused with the
       // reader's message, nothing changed.
@@ -317,6 +387,9 @@ module.exports = function workbench_groups({
       );
       assert.deepEqual(await rows(), ["20|0.01|", "80|0.04|", "350|0.04|", "2000||-3 dB/oct"]);
       assert.equal(await page.inputValue("#wb-kind"), "psd");
+      const [refused_class, refused_colour] = await message_colour();
+      assert.equal(refused_class, "wb-alert");
+      assert.notEqual(refused_colour, info_colour);
 
       // Semicolons with decimal commas, pasted into a new profile: its cells
       // hold the numbers with points, and they read as the tool reads the file.
@@ -495,6 +568,8 @@ module.exports = function workbench_groups({
       await page.click("text=Scale as a new profile");
       assert.equal(await page.inputValue("#wb-name"), "Qualification -6 dB");
       await page.check("#wb-member-0");
+      // One profile ticked: what to do next, not in an error's colours.
+      assert.equal(await page.getAttribute("#wb-envelope-summary", "class"), "");
       await page.check("#wb-member-2");
       const { envelope } = await answers(page);
       assert.equal(envelope.ok, true, envelope.message);
@@ -536,7 +611,7 @@ module.exports = function workbench_groups({
       const dashes = await page.$$eval('#wb-chart path[data-role="tolerance"]', (paths) =>
         paths.map((p) => p.getAttribute("stroke-dasharray")),
       );
-      assert.deepEqual(dashes, ["5 3", "5 3"]);
+      assert.deepEqual(dashes, ["7 3", "2 2"]);
       const check = JSON.parse(
         tool([
           "--format",
@@ -581,10 +656,62 @@ module.exports = function workbench_groups({
         page.click("text=Save chart as SVG"),
       ]);
       const svg = fs.readFileSync(await figure.path(), "utf8");
-      assert.match(svg, /navmat_p9492: 6\.064 G rms/);
-      assert.match(svg, /Envelope \(minimum\)/);
+      // One legend, in the header: every drawn thing named once, with the
+      // totals; the check's outcome a range a row; the title the drawn
+      // profiles' names.
+      const rows = [...svg.matchAll(/<text [^>]*>([^<]*)<\/text>/g)].map((m) => m[1]);
+      const legend = [...svg.matchAll(/<text [^>]*class="legend"[^>]*>([^<]*)<\/text>/g)].map(
+        (m) => m[1],
+      );
+      assert.deepEqual(
+        legend.filter((text) => /^(\d\. |Envelope|Above the|Below the)/.test(text)),
+        [
+          /^1\. navmat_p9492: /,
+          /^2\. Qualification: /,
+          /^3\. Qualification -6 dB: /,
+          /^4\. measured: /,
+          /^Envelope \(minimum\): /,
+          /^1\. navmat_p9492 \+3 dB$/,
+          /^1\. navmat_p9492 −3 dB$/,
+          /^Above the tolerance lines$/,
+          /^Below the tolerance lines$/,
+        ].map((pattern) => legend.find((text) => pattern.test(text))),
+      );
+      // Each profile's totals as the results table gives them, velocity and
+      // displacement named rms.
+      const legend_text = legend.join(" ");
+      for (let row = 1; row <= 5; row++) {
+        const [name, grms, velocity, displacement] = (await results_row(page, row)).split("|");
+        const label = name === "Envelope" ? "Envelope (minimum)" : name;
+        const said = `${label}: ${grms} rms, ${velocity} rms, ${displacement} rms,`;
+        assert.ok(legend_text.includes(said), `${said} in ${legend_text}`);
+      }
+      assert.match(
+        legend_text,
+        /^1\. navmat_p9492: 6\.064 G rms, 52\.61 mm\/s rms, 0\.1946 mm rms/,
+      );
+      const title = [...svg.matchAll(/<text [^>]*font-size="16"[^>]*>([^<]*)<\/text>/g)];
+      assert.equal(
+        title.map((m) => m[1]).join(" "),
+        "navmat_p9492, Qualification, Qualification -6 dB, measured",
+      );
+      const outcome = rows.indexOf("4. measured leaves the lines (checked from 20 to 2000 Hz):");
+      assert.deepEqual(rows.slice(outcome + 1, outcome + 3), [
+        "Above from 20 to 29.97 Hz",
+        "Below from 340.5 to 585.7 Hz",
+      ]);
       const outside = await texts_outside(page, svg);
       assert.deepEqual(outside.found, [], "texts outside the saved figure");
+      // A title typed for the report.
+      await page.fill("#wb-title", "Random vibration, qualification & measured");
+      const [titled] = await Promise.all([
+        page.waitForEvent("download"),
+        page.click("text=Save chart as SVG"),
+      ]);
+      assert.match(
+        fs.readFileSync(await titled.path(), "utf8"),
+        /font-weight="600">Random vibration, qualification &amp; measured</,
+      );
       assert.deepEqual(session.errors, []);
       await session.close();
     },
@@ -643,7 +770,7 @@ module.exports = function workbench_groups({
           ["", "", ""],
           ["", "", ""],
         ]);
-        assert.equal(await results_row(page, 1), "1. Profile 1|see its messages|||");
+        assert.equal(await results_row(page, 1), "1. Profile 1|no rows yet|||");
         await page.waitForTimeout(500);
         assert.equal(await page.evaluate(() => location.hash), `#${hash}`);
         assert.deepEqual(session.errors, []);
@@ -722,15 +849,15 @@ module.exports = function workbench_groups({
       await page.keyboard.press("Tab");
       await page.keyboard.type("0.026");
       await page.keyboard.press("Tab");
+      // Past the slope, Tab goes on to the next row, not to a Remove button.
       await page.keyboard.press("Tab");
-      assert.equal((await focus()).id, "Remove row 1");
-      await page.keyboard.press("Tab");
+      assert.equal((await focus()).id, "Row 2, frequency (Hz)");
       await page.keyboard.press("Tab");
       await page.keyboard.type("0.16");
       await page.keyboard.press("Tab");
       await page.keyboard.type("+6");
       assert.equal((await focus()).id, "Row 2, slope (dB/octave)");
-      // Tab on to Add row, and Enter.
+      // Tab on out of the table to Add row, and Enter.
       while ((await focus()).id !== "Add row") await page.keyboard.press("Tab");
       await page.keyboard.press("Enter");
       assert.equal((await focus()).id, "Row 3, frequency (Hz)");
@@ -744,13 +871,16 @@ module.exports = function workbench_groups({
         ["800", "0.16", ""],
       ]);
       assert.equal(await page.getAttribute(cell(1, 0), "placeholder"), "49.77");
-      // Remove row 3 by its button: the focus stays in the table.
-      await page.keyboard.press("Tab");
-      await page.keyboard.press("Tab");
-      assert.equal((await focus()).id, "Remove row 3");
-      await page.keyboard.press("Space");
+      // Remove row 3 by keyboard: the focus stays in the table, in its column.
+      await page.keyboard.press("Control+Delete");
       assert.equal(await page.locator("#wb-table tbody tr[data-row]").count(), 2);
-      assert.equal((await focus()).id, "Remove row 2");
+      assert.equal((await focus()).id, "Row 2, level (G²/Hz)");
+      // The row's button removes it by pointer.
+      await page.click('button[aria-label="Remove row 1"]');
+      assert.deepEqual(
+        await page.evaluate(() => tolvamere_test.workbench.state().profiles[0].rows),
+        [["", "0.16", "+6"]],
+      );
       assert.deepEqual(session.errors, []);
       await session.close();
     },
@@ -802,6 +932,52 @@ module.exports = function workbench_groups({
       await page.check("#wb-member-1");
       await page.selectOption("#wb-reference", "0");
       await page.selectOption("#wb-checked", "1");
+      // Every column of the breakpoint table and of the results in reach,
+      // scrolled into its box; while a box hides some, a cue says so and
+      // shades the side where they lie.
+      for (const [table, box] of [
+        ["#wb-table", "#wb-drop"],
+        ["#wb-results", "#wb-results"],
+      ]) {
+        const frame = `.scroll-frame:has(${table})`;
+        const cue = () =>
+          page.$eval(frame, (f) => ({
+            shown: f.querySelector(".scroll-cue").checkVisibility(),
+            text: f.querySelector(".scroll-cue").textContent,
+            sides: ["more-left", "more-right"].filter((c) => f.classList.contains(c)),
+          }));
+        assert.deepEqual(await cue(), {
+          shown: true,
+          text: "More columns: scroll sideways →",
+          sides: ["more-right"],
+        });
+        const headings = await page.$$(`${table} thead th`);
+        assert.ok(headings.length >= 5, table);
+        for (const heading of headings) {
+          const seen = await heading.evaluate((th, box) => {
+            th.scrollIntoView({ block: "nearest", inline: "nearest" });
+            const at = th.getBoundingClientRect();
+            const within = th.closest(box === "#wb-results" ? ".wb-scroll" : box);
+            const room = within.getBoundingClientRect();
+            return {
+              text: th.textContent,
+              inside: at.left >= room.left - 1 && at.right <= room.right + 1 && at.right <= 390,
+            };
+          }, box);
+          assert.ok(seen.inside, `${table}: "${seen.text}" out of reach`);
+        }
+        // Scrolled to its end: the cue on the left alone.
+        await page.$eval(frame, (f) => {
+          f.firstElementChild.scrollLeft = f.firstElementChild.scrollWidth;
+        });
+        await page.waitForFunction(
+          (f) => !document.querySelector(f).classList.contains("more-right"),
+          frame,
+        );
+        assert.deepEqual((await cue()).sides, ["more-left"]);
+      }
+      // The results' last column, peak-to-peak, readable.
+      assert.match(await results_row(page, 1), /\|1\.168 mm$/);
       const box = await page.$eval("#wb-chart svg", (svg) => svg.getBoundingClientRect().right);
       assert.ok(box <= 390, `the chart reaches ${box} px on a 390 px screen`);
       const wide = await page.evaluate(() => document.documentElement.scrollWidth);

@@ -3,7 +3,7 @@
 // emphasised with its crossings marked, the tolerance lines dashed, and the
 // ranges where the checked profile leaves them. No drawing here.
 
-import { axis_range } from "../chart/log_axes.js";
+import { axis_range } from "../lib/log_axes.js";
 
 // A colour and a dash pattern per profile: the patterns alone tell the
 // profiles apart in greyscale or for a colour-blind reader.
@@ -21,8 +21,19 @@ export const profile_styles = [
   { colour: "#283593", dash: "14 3 3 3" },
   { colour: "#6a1b9a", dash: "8 2 2 2 2 2" },
 ];
-export const envelope_style = { colour: "#111111", dash: null, width: 4 };
-export const tolerance_style = { colour: "#555555", dash: "5 3", width: 1.5 };
+// The envelope as a broad grey band drawn beneath the profiles, so that a
+// profile on it shows, the band beside it on either side.
+export const envelope_style = { colour: "#6e7781", dash: null, width: 9, opacity: 0.4 };
+// The tolerance lines each with a dash of its own, unlike any profile's.
+export const tolerance_styles = {
+  upper: { colour: "#444c56", dash: "7 3", width: 1.5 },
+  lower: { colour: "#444c56", dash: "2 2", width: 1.5 },
+};
+// The ranges where a checked profile leaves the lines, shaded.
+export const exit_styles = {
+  above: { fill: "#c62828", opacity: 0.14, name: "Above the tolerance lines" },
+  below: { fill: "#1565c0", opacity: 0.14, name: "Below the tolerance lines" },
+};
 
 // Breakpoints as the C++ answers them, { frequencies, levels }, in log
 // coordinates; the same answer gives the same array, so that the drawing can
@@ -43,9 +54,10 @@ function log_points(answer) {
 //   envelope: null | { side, answer },
 //   tolerance: null | { name, above, below, answer },
 // }; returns the chart: { kind, unit, x_range, y_range, series: [{ role,
-// name, points: [[log f, log a]], colour, dash, width }], crossings: [{ x, y,
-// text }], exits: [{ from, to, side, text }], notes: [text] }, or null when
-// nothing can be drawn.
+// name, points: [[log f, log a]], colour, dash, width, opacity }], crossings:
+// [{ x, y, text }], exits: [{ from, to, side, text }], shaded: [{ side,
+// name, fill, opacity }] (the legend's entry of each side that has exits),
+// notes: [text] }, or null when nothing can be drawn.
 export function describe_profile_chart({ kind, profiles, envelope, tolerance }) {
   const series = [];
   const notes = [];
@@ -54,6 +66,7 @@ export function describe_profile_chart({ kind, profiles, envelope, tolerance }) 
     if (p.kind !== kind || !p.answer?.ok) continue;
     series.push({
       role: "profile",
+      index: p.index,
       name: p.name,
       points: log_points(p.answer),
       ...profile_styles[p.index % profile_styles.length],
@@ -94,7 +107,7 @@ export function describe_profile_chart({ kind, profiles, envelope, tolerance }) 
         role: "tolerance",
         name: `${tolerance.name} ${sign}${db} dB`,
         points: log_points(tolerance.answer[side]),
-        ...tolerance_style,
+        ...tolerance_styles[side],
       });
     }
     for (const exit of tolerance.answer.check?.exits ?? []) {
@@ -127,6 +140,9 @@ export function describe_profile_chart({ kind, profiles, envelope, tolerance }) 
     series,
     crossings,
     exits,
+    shaded: ["above", "below"]
+      .filter((side) => exits.some((e) => e.side === side))
+      .map((side) => ({ side, ...exit_styles[side] })),
     notes,
   };
 }

@@ -9,7 +9,7 @@ import {
   describe_profile_chart,
   envelope_style,
   profile_styles,
-  tolerance_style,
+  tolerance_styles,
 } from "./profile_chart.js";
 import { profile_chart_svg } from "./profile_chart_svg.js";
 import { profile_limit } from "./workbench_state.js";
@@ -340,7 +340,7 @@ test("what the chart shows for each set of answers", () => {
     assert.equal(chart.unit, given.kind === "srs" ? "G" : "G²/Hz", name);
 
     // Each profile in the style of its index; the envelope wider than any
-    // profile; both tolerance lines dashed alike, unlike any profile.
+    // profile; each tolerance line dashed its own way, unlike any profile.
     const by_name = new Map(given.profiles.map((p) => [p.name, p]));
     for (const s of chart.series) {
       if (s.role === "profile") {
@@ -352,7 +352,8 @@ test("what the chart shows for each set of answers", () => {
           name,
         );
       } else {
-        assert.equal(s.dash, tolerance_style.dash, name);
+        const side = s.name.includes("\u2212") ? "lower" : "upper";
+        assert.equal(s.dash, tolerance_styles[side].dash, name);
         assert.ok(!profile_styles.some((style) => style.dash === s.dash), name);
       }
     }
@@ -439,8 +440,12 @@ test("each of the profiles has its own colour and its own dash pattern", () => {
       assert.notEqual(dash_look(a.dash), dash_look(b.dash), `${a.dash} and ${b.dash}`);
     }
   }
-  // The tolerance lines do not look like a profile.
-  assert.ok(profile_styles.every((s) => dash_look(s.dash) !== dash_look(tolerance_style.dash)));
+  // The tolerance lines do not look like a profile, nor like each other.
+  const { upper, lower } = tolerance_styles;
+  assert.notEqual(dash_look(upper.dash), dash_look(lower.dash));
+  for (const line of [upper, lower]) {
+    assert.ok(profile_styles.every((s) => dash_look(s.dash) !== dash_look(line.dash)));
+  }
   assert.ok(envelope_style.width > 2);
 });
 
@@ -512,17 +517,28 @@ test("the drawing has one path per series, a ring per crossing and a shaded rang
         `${name}: ${what} at ${x}, ${y} outside the plot`,
       );
 
+    // The envelope's band first, beneath the profiles drawn on it.
+    const drawn = [
+      ...full_chart.series.filter((s) => s.role === "envelope"),
+      ...full_chart.series.filter((s) => s.role !== "envelope"),
+    ];
+    assert.equal(drawn[0].role, "envelope");
     const paths = elements(svg, "path").filter((p) => p.attrs.class === "series");
     assert.deepEqual(
       paths.map((p) => [p.attrs["data-role"], p.attrs["data-name"], p.text]),
-      full_chart.series.map((s) => [s.role, s.name, s.name]),
+      drawn.map((s) => [s.role, s.name, s.name]),
       name,
     );
     for (const [i, p] of paths.entries()) {
-      const s = full_chart.series[i];
+      const s = drawn[i];
       assert.deepEqual(
-        [p.attrs.stroke, p.attrs["stroke-dasharray"], Number(p.attrs["stroke-width"])],
-        [s.colour, s.dash ?? undefined, s.width],
+        [
+          p.attrs.stroke,
+          p.attrs["stroke-dasharray"],
+          Number(p.attrs["stroke-width"]),
+          p.attrs["stroke-opacity"],
+        ],
+        [s.colour, s.dash ?? undefined, s.width, s.opacity?.toString()],
         `${name}: ${s.name}`,
       );
       const corners = [...p.attrs.d.matchAll(/([ML])([-\d.]+) ([-\d.]+)/g)];
@@ -555,13 +571,18 @@ test("the drawing has one path per series, a ring per crossing and a shaded rang
       within(x + width, Number(r.attrs.y) + Number(r.attrs.height), r.text);
     }
 
+    const notes = elements(svg, "text").filter((t) => t.attrs.class === "note");
     assert.deepEqual(
-      elements(svg, "text")
-        .filter((t) => t.attrs.class === "note")
-        .map((t) => t.text),
+      notes.map((t) => t.text),
       full_chart.notes,
       name,
     );
+    assert.ok(full_chart.notes.length > 0);
+    // Above the plot, clear of the top tick label, whose 11-unit text rises
+    // some 8 units above its baseline 4 units below the frame's top.
+    for (const note of notes) {
+      assert.ok(Number(note.attrs.y) + 4 <= frame.top - 4, `${name}: ${note.text}`);
+    }
     const label = elements(svg, "svg")[0].attrs["aria-label"];
     for (const s of full_chart.series) assert.ok(label.includes(s.name), `${name}: ${s.name}`);
     assert.match(label, /2 envelope crossings\.$/, name);
@@ -628,10 +649,23 @@ test("the legend has an entry per series, in its style, all inside the drawing",
       const name = `${case_name}, ${narrow ? "narrow" : "wide"}`;
       const svg = profile_chart_svg(chart, { narrow });
       const box = view_box(svg);
+      // The series' lines, then the shaded exits' patches.
       const texts = elements(svg, "text").filter((t) => t.attrs.class === "legend");
-      const swatches = elements(svg, "line").filter((l) => l.attrs.class === undefined);
-      assert.equal(texts.length, chart.series.length, name);
-      assert.equal(swatches.length, chart.series.length, name);
+      const swatches = [
+        ...elements(svg, "line").filter((l) => l.attrs.class === undefined),
+        ...elements(svg, "rect").filter((r) => r.attrs.class === "swatch"),
+      ];
+      const entries = [...chart.series, ...chart.shaded];
+      assert.equal(texts.length, entries.length, name);
+      assert.equal(swatches.length, entries.length, name);
+      assert.deepEqual(
+        texts.slice(chart.series.length).map((t) => t.text),
+        chart.shaded.map((e) => e.name),
+        name,
+      );
+      for (const [i, e] of chart.shaded.entries()) {
+        assert.equal(swatches[chart.series.length + i].attrs.fill, e.fill, `${name}: ${e.name}`);
+      }
       for (const [i, s] of chart.series.entries()) {
         const text = texts[i].text;
         const [x, y] = [Number(texts[i].attrs.x), Number(texts[i].attrs.y)];
@@ -658,7 +692,8 @@ test("the legend has an entry per series, in its style, all inside the drawing",
         if (texts[i].attrs.y !== texts[i - 1].attrs.y) continue;
         const end =
           Number(texts[i - 1].attrs.x) + Array.from(texts[i - 1].text).length * char_width;
-        assert.ok(end < Number(swatches[i].attrs.x1), `${name}: entries ${i} and ${i + 1}`);
+        const next = Number(swatches[i].attrs.x1 ?? swatches[i].attrs.x);
+        assert.ok(end < next, `${name}: entries ${i} and ${i + 1}`);
       }
       const rows = new Set(texts.map((t) => t.attrs.y)).size;
       if (case_name === "two short names") assert.equal(rows, 1, name);

@@ -1,13 +1,16 @@
 // Draws the workbench's chart (profile_chart.js) as an SVG text: the log
 // grid of the calculator's chart, the ranges where a checked profile leaves
-// its tolerance lines shaded, every series as one path, the envelope's
-// crossings ringed, and a legend below the axes that wraps rather than clips.
-// Pure: data in, text out.
+// its tolerance lines shaded, every series as one path (the envelope's band
+// beneath the profiles), the envelope's crossings ringed, and a legend below
+// the axes that names every drawn thing and wraps rather than clips (or none,
+// for a report whose header holds the legend). Pure: data in, text out.
 //
 // Hooks for tests: paths carry class series and data-role, data-name; rings
 // are circle.envelope-crossing; shaded ranges rect.exit with data-side.
 
-import { at, colours, draw_grid, element, escape_xml, font, title } from "../chart/chart_svg.js";
+import { draw_grid, grid_colours } from "../lib/log_grid.js";
+import { at, element, escape_xml, font, title } from "../lib/svg.js";
+import { exit_styles } from "./profile_chart.js";
 
 const wide_width = 560;
 const narrow_width = 340;
@@ -55,14 +58,50 @@ function lay_out_legend(entries, width) {
   return { placed, rows: entries.length ? row + 1 : 0 };
 }
 
-// profile_chart_pieces(chart, { narrow }) -> the SVG text in pieces, { fixed,
-// layers }: fixed texts with a layer between each two, the layers being each
-// series' path data, in the order of the series, and then the crossings'
-// rings. A page whose fixed texts stay the same changes only the layers.
-export function profile_chart_pieces(chart, { narrow = false } = {}) {
+// A legend's swatch at (x, y): the series' line, or a shaded range's patch.
+export function legend_swatch_svg(entry, x, y, length) {
+  if (entry.fill) {
+    return element("rect", {
+      class: "swatch",
+      x,
+      y: y - 6,
+      width: length,
+      height: 12,
+      fill: entry.fill,
+      "fill-opacity": entry.opacity,
+      stroke: entry.fill,
+      "stroke-opacity": 0.5,
+    });
+  }
+  return element("line", {
+    x1: x,
+    x2: x + length,
+    y1: y,
+    y2: y,
+    stroke: entry.colour,
+    "stroke-width": Math.min(entry.width, 8),
+    "stroke-opacity": entry.opacity,
+    "stroke-dasharray": entry.dash,
+  });
+}
+
+// The series in the order they are drawn: the envelope's band first, beneath.
+const drawing_order = (series) => [
+  ...series.filter((s) => s.role === "envelope"),
+  ...series.filter((s) => s.role !== "envelope"),
+];
+
+// profile_chart_pieces(chart, { narrow, legend }) -> the SVG text in pieces,
+// { fixed, layers }: fixed texts with a layer between each two, the layers
+// being each series' path data, in the order they are drawn (drawing_order),
+// and then the crossings' rings. A page whose fixed texts stay the same
+// changes only the layers.
+export function profile_chart_pieces(chart, { narrow = false, legend: with_legend = true } = {}) {
   const width = narrow ? narrow_width : wide_width;
   const notes = chart.notes;
-  const top = plot_top + notes.length * 16;
+  // The notes above the plot, clear of the top tick label, which rises
+  // above the frame.
+  const top = plot_top + notes.length * 16 + (notes.length ? 8 : 0);
   const frame = {
     left: plot_left,
     top,
@@ -74,11 +113,13 @@ export function profile_chart_pieces(chart, { narrow = false } = {}) {
     frame.left + (frame.plot_width * (x - x_range.min)) / (x_range.max - x_range.min);
   frame.py = (y) =>
     frame.top + (frame.plot_height * (y_range.max - y)) / (y_range.max - y_range.min);
-  const legend = lay_out_legend(chart.series, width);
+  const legend = with_legend
+    ? lay_out_legend([...chart.series, ...chart.shaded], width)
+    : { placed: [], rows: 0 };
   const legend_top = top + plot_height + axis_room;
   const height = legend_top + legend.rows * legend_row + 8;
 
-  const parts = [element("rect", { x: 0, y: 0, width, height, fill: colours.background })];
+  const parts = [element("rect", { x: 0, y: 0, width, height, fill: grid_colours.background })];
   parts.push(draw_grid(chart, frame));
   for (const exit of chart.exits) {
     const x1 = frame.px(Math.max(exit.from, x_range.min));
@@ -93,15 +134,15 @@ export function profile_chart_pieces(chart, { narrow = false } = {}) {
           y: frame.top,
           width: at(Math.max(x2 - x1, 1)),
           height: frame.plot_height,
-          fill: exit.side === "above" ? "#c62828" : "#1565c0",
-          "fill-opacity": 0.14,
+          fill: exit_styles[exit.side].fill,
+          "fill-opacity": exit_styles[exit.side].opacity,
         },
         title(exit.text),
       ),
     );
   }
   const mapping = `${width} ${x_range.min} ${x_range.max} ${y_range.min} ${y_range.max} ${top}`;
-  for (const s of chart.series) {
+  for (const s of drawing_order(chart.series)) {
     let d = paths.get(s.points);
     if (d?.mapping !== mapping) {
       d = {
@@ -123,7 +164,7 @@ export function profile_chart_pieces(chart, { narrow = false } = {}) {
         stroke: s.colour,
         "stroke-width": s.width,
         "stroke-dasharray": s.dash,
-        "stroke-opacity": s.role === "envelope" ? 0.55 : null,
+        "stroke-opacity": s.opacity,
         "stroke-linejoin": "round",
       },
       title(s.name),
@@ -171,21 +212,13 @@ export function profile_chart_pieces(chart, { narrow = false } = {}) {
   ];
   notes.forEach((note, i) => {
     words.push(
-      element("text", { class: "note", x: 10, y: plot_top + 12 * (i + 1) }, escape_xml(note)),
+      element("text", { class: "note", x: 10, y: plot_top + 16 * i + 12 }, escape_xml(note)),
     );
   });
   for (const entry of legend.placed) {
     const y = legend_top + entry.row * legend_row + 8;
     words.push(
-      element("line", {
-        x1: entry.x,
-        x2: entry.x + legend_swatch,
-        y1: y - 4,
-        y2: y - 4,
-        stroke: entry.colour,
-        "stroke-width": Math.min(entry.width, 3),
-        "stroke-dasharray": entry.dash,
-      }),
+      legend_swatch_svg(entry, entry.x, y - 4, legend_swatch),
       element(
         "text",
         { class: "legend", x: entry.x + legend_swatch + 6, y },
@@ -194,7 +227,7 @@ export function profile_chart_pieces(chart, { narrow = false } = {}) {
     );
   }
   parts.push('<g class="crossings">', { layer: rings.join("") }, "</g>");
-  parts.push(element("g", { "font-size": 12, fill: colours.title }, words.join("")));
+  parts.push(element("g", { "font-size": 12, fill: grid_colours.title }, words.join("")));
   const names = chart.series.map((s) => s.name).join(", ");
   const svg = element(
     "svg",

@@ -5,24 +5,25 @@
 // fragment. Every number shown comes from the C++ (workbench_engine.js); the
 // pure parts are workbench_state.js and profile_chart.js.
 
-import { standalone_svg } from "../chart/chart_svg.js";
-import { report_figure } from "../chart/report_svg.js";
-import { download, download_png } from "../wiring/download.js";
+import { download } from "../lib/download.js";
+import { scroll_cue } from "../lib/scroll_cue.js";
 import { describe_profile_chart, envelope_style, profile_styles } from "./profile_chart.js";
 import { joined_pieces, profile_chart_pieces } from "./profile_chart_svg.js";
+import { mount_results } from "./profile_results.js";
+import { is_empty, mount_table, table_keys } from "./table_editing.js";
+import { check_outcome, render_outcome } from "./tolerance_check.js";
+import { default_title, figure_svg, save_figure } from "./workbench_figure.js";
 import {
   decode_fragment,
-  empty_row,
   empty_state,
   encode_fragment,
   fill_rows,
   new_profile,
-  pasted_rows,
   profile_file,
   profile_limit,
 } from "./workbench_state.js";
 
-const column_names = ["frequency (Hz)", "level", "slope (dB/octave)"];
+const more_columns = "More columns: scroll sideways →";
 const narrow_below = 500;
 
 // Builds an element: h("button", { type: "button" }, "Add row").
@@ -48,7 +49,7 @@ function scroller(content, label) {
   box.setAttribute("role", "region");
   box.setAttribute("aria-label", label);
   box.append(content);
-  return box;
+  return scroll_cue(box, more_columns);
 }
 
 const level_unit = (kind) => (kind === "srs" ? "G" : "G²/Hz");
@@ -69,6 +70,8 @@ export function mount_workbench(container, engine_promise) {
   let narrow = null;
   // The chart as drawn: its pieces (profile_chart_svg.js), or null.
   let drawn = null;
+  // What the chart shows (profile_chart.js), or null.
+  let drawn_chart = null;
 
   // ---- The page's parts ---------------------------------------------------
   const link_message = h("p", { id: "wb-link-message", class: "wb-alert", role: "alert" });
@@ -120,39 +123,27 @@ export function mount_workbench(container, engine_promise) {
     { id: "wb-worked-note", class: "wb-note" },
     "Values in blue italics are worked out from the slopes; n and dB/octave are those of the segment ending at the row.",
   );
-  // The table is laid out as a grid (page.css), so its parts carry their
-  // table roles themselves.
-  const table_caption = h("caption", { id: "wb-table-caption" });
-  const body = h("tbody", { role: "rowgroup" });
-  const column = (text, attributes = {}) =>
-    h("th", { scope: "col", role: "columnheader", ...attributes }, text);
-  const table = h(
-    "table",
-    { id: "wb-table", class: "wb-table", role: "table", "aria-labelledby": "wb-table-caption" },
-    table_caption,
-    h(
-      "thead",
-      { role: "rowgroup" },
-      h(
-        "tr",
-        { role: "row" },
-        column("Row"),
-        column("Frequency (Hz)"),
-        column("Level", { id: "wb-level-heading" }),
-        column("Slope (dB/octave)"),
-        column("n"),
-        column("dB/octave"),
-        column(h("span", { class: "visually-hidden" }, "Remove")),
-      ),
-    ),
-    body,
-  );
-  const table_message = h("p", { id: "wb-table-message", class: "wb-alert", role: "status" });
-  const drop_zone = h(
-    "div",
-    { class: "wb-table-wrap", id: "wb-drop" },
-    table,
-    h("p", { class: "wb-note" }, "Paste a block of rows into any cell, or drop a file here."),
+  const table = mount_table(h, {
+    rows: () => current().rows,
+    kind: () => current().kind,
+    edited: () => {
+      set_table_message("");
+      recompute_current();
+    },
+    paste: (text, at) => (engine ? paste_block(text, at) : null),
+  });
+  const table_message = h("p", { id: "wb-table-message", role: "status" });
+  // A message of the table's: information, or in error colours when
+  // something was refused.
+  const set_table_message = (text, refused = false) => {
+    table_message.textContent = text;
+    table_message.className = refused ? "wb-alert" : "wb-info";
+  };
+  const drop_zone = h("div", { class: "wb-table-wrap", id: "wb-drop" }, table.table);
+  const table_help = h(
+    "p",
+    { id: "wb-table-help", class: "wb-note" },
+    `${table_keys} Paste a block of rows into any cell, or drop a file on the table.`,
   );
 
   const units_select = h(
@@ -167,7 +158,6 @@ export function mount_workbench(container, engine_promise) {
     h("option", { value: "metric" }, "Metric (mm/s, mm)"),
     h("option", { value: "imperial" }, "Imperial (in/s, in)"),
   );
-  const sigma_note = h("span", { id: "wb-sigma-note", class: "wb-alert", role: "status" });
   const sigma_input = h("input", {
     id: "wb-sigma",
     type: "text",
@@ -178,27 +168,7 @@ export function mount_workbench(container, engine_promise) {
       recompute_all();
     },
   });
-  const results_body = h("tbody", {});
-  const results_table = h(
-    "table",
-    { id: "wb-results", class: "wb-results" },
-    h("caption", {}, "Results of each profile"),
-    h(
-      "thead",
-      {},
-      h(
-        "tr",
-        {},
-        h("th", { scope: "col" }, "Profile"),
-        h("th", { scope: "col" }, "G rms"),
-        h("th", { scope: "col" }, "Velocity rms"),
-        h("th", { scope: "col" }, "Displacement rms"),
-        h("th", { scope: "col", id: "wb-pp-heading" }, "Peak-to-peak"),
-      ),
-    ),
-    results_body,
-  );
-  const announcer = h("p", { id: "wb-announce", class: "visually-hidden", "aria-live": "polite" });
+  const results = mount_results(h, sigma_input);
 
   const envelope_members = h("div", { class: "wb-members" });
   const envelope_side = h(
@@ -278,6 +248,13 @@ export function mount_workbench(container, engine_promise) {
   const tools_message = h("p", { id: "wb-tools-message", class: "wb-alert", role: "status" });
 
   const figure = h("div", { class: "wb-figure" });
+  const title_input = h("input", {
+    id: "wb-title",
+    type: "text",
+    maxlength: "200",
+    autocomplete: "off",
+    size: "30",
+  });
   const save_svg = h(
     "button",
     { type: "button", onclick: () => save_chart("svg") },
@@ -316,12 +293,14 @@ export function mount_workbench(container, engine_promise) {
           kind_select,
         ),
         worked_note,
-        drop_zone,
+        table.hint,
+        scroll_cue(drop_zone, more_columns),
+        table_help,
         table_message,
         h(
           "div",
           { class: "wb-row" },
-          h("button", { type: "button", onclick: () => add_row() }, "Add row"),
+          h("button", { type: "button", onclick: () => table.add_row() }, "Add row"),
           h("button", { type: "button", onclick: () => file_input.click() }, "Open file…"),
           file_input,
           h(
@@ -355,7 +334,14 @@ export function mount_workbench(container, engine_promise) {
           "figure",
           { id: "wb-chart", class: "wb-chart" },
           figure,
-          h("div", { class: "wb-row" }, save_svg, save_png),
+          h(
+            "div",
+            { class: "wb-row" },
+            label("Figure title", title_input),
+            title_input,
+            save_svg,
+            save_png,
+          ),
         ),
         h(
           "div",
@@ -364,10 +350,10 @@ export function mount_workbench(container, engine_promise) {
           units_select,
           label("Peak-to-peak σ multiple", sigma_input),
           sigma_input,
-          sigma_note,
+          results.sigma_note,
         ),
-        scroller(results_table, "Results of each profile"),
-        announcer,
+        scroller(results.table, "Results of each profile"),
+        results.announcer,
         h(
           "fieldset",
           { class: "wb-fieldset" },
@@ -407,12 +393,13 @@ export function mount_workbench(container, engine_promise) {
   // ---- State to the page -------------------------------------------------
   const current = () => state.profiles[state.chosen];
   const units = () => {
-    const sigma = Number(state.sigma);
-    return {
-      imperial: state.units === "imperial",
-      sigma: sigma > 0 && Number.isFinite(sigma) ? sigma : NaN,
-    };
+    // The C++ judges the multiple (sigma_message in its totals); an empty
+    // field is no number.
+    const sigma = state.sigma.trim() === "" ? NaN : Number(state.sigma);
+    return { imperial: state.units === "imperial", sigma };
   };
+  // As the chart names the envelope's series.
+  const envelope_name = () => `Envelope (${state.envelope.side === "min" ? "minimum" : "maximum"})`;
   const profile_label = (i) => `${i + 1}. ${state.profiles[i].name || "(no name)"}`;
 
   function option_list(select, with_none, selected) {
@@ -450,199 +437,27 @@ export function mount_workbench(container, engine_promise) {
         );
       }),
     );
-    table_caption.textContent = `Breakpoints of ${profile_label(state.chosen)}`;
+    table.caption.textContent = `Breakpoints of ${profile_label(state.chosen)}`;
     render_results();
   }
 
-  // The table's rows for the chosen profile, built anew, with what each row
-  // shows beyond its typed cells, so that marking it touches only what
-  // changes.
-  let table_rows = [];
-  let shown_messages = "";
-  function build_table() {
-    const rows = current().rows;
-    const unit = level_unit(current().kind);
-    column_names[1] = `level (${unit})`;
-    document.getElementById("wb-level-heading").textContent = `Level (${unit})`;
-    table_rows = rows.map((row, r) => {
-      const inputs = row.map((text, c) => {
-        const input = h("input", {
-          type: "text",
-          inputmode: "decimal",
-          autocomplete: "off",
-          spellcheck: "false",
-          "aria-label": `Row ${r + 1}, ${column_names[c]}`,
-          "data-row": r,
-          "data-column": c,
-        });
-        input.value = text;
-        return input;
-      });
-      const n = h("td", { class: "wb-n", role: "cell" });
-      const db = h("td", { class: "wb-db", role: "cell" });
-      const tr = h(
-        "tr",
-        { "data-row": r, role: "row" },
-        h("th", { scope: "row", role: "rowheader" }, String(r + 1)),
-        ...inputs.map((input) => h("td", { role: "cell" }, input)),
-        n,
-        db,
-        h(
-          "td",
-          { role: "cell" },
-          h(
-            "button",
-            {
-              type: "button",
-              class: "wb-remove",
-              "aria-label": `Remove row ${r + 1}`,
-              "data-row": r,
-            },
-            "×",
-          ),
-        ),
-      );
-      return { tr, inputs, n, db, shown: ["", "", "", "", "", ""] };
-    });
-    body.replaceChildren(...table_rows.map((row) => row.tr));
-    shown_messages = "";
-  }
-
-  // What the reader worked out, the segments and the messages, changing only
-  // the cells whose text changes: a long table is marked at every key.
-  function mark_table() {
-    const answer = answers[state.chosen];
-    const wanted = table_rows.map(() => ["", "", "", ""]);
-    if (answer?.ok) {
-      const { lines, worked, segments } = answer;
-      lines.forEach((line, i) => {
-        const want = wanted[line - 1];
-        if (want && i > 0) {
-          want[2] = segments.n[i - 1];
-          want[3] = segments.db_per_octave[i - 1];
-        }
-      });
-      for (const w of worked) {
-        const want = wanted[lines[w.index] - 1];
-        if (!want) continue;
-        want[0] = w.frequency ?? "";
-        want[1] = w.level ?? "";
-      }
-    }
-    const messages = (answer?.warnings ?? []).map((w) => ({ ...w, kind: "Warning" }));
-    if (answer?.error) messages.push({ ...answer.error, kind: "Error" });
-    const by_row = new Map();
-    let loose = "";
-    for (const m of messages) {
-      const text = `${m.kind}, line ${m.line}: ${m.text}`;
-      if (!table_rows[m.line - 1]) {
-        loose += `${loose ? " " : ""}${text}`;
-        continue;
-      }
-      const list = by_row.get(m.line - 1) ?? [];
-      list.push({ text, error: m.kind === "Error" });
-      by_row.set(m.line - 1, list);
-    }
-    const message_key = JSON.stringify([...by_row]);
-    const messages_changed = message_key !== shown_messages;
-    if (messages_changed) {
-      for (const tr of body.querySelectorAll("tr.wb-message-row")) tr.remove();
-      shown_messages = message_key;
-    }
-    table_rows.forEach((row, r) => {
-      const list = by_row.get(r);
-      const id = `wb-message-${r}`;
-      const worked = [wanted[r][0], wanted[r][1]];
-      const described = worked.map((text) =>
-        [text ? "wb-worked-note" : "", list ? id : ""].filter(Boolean).join(" "),
-      );
-      const invalid = list?.some((m) => m.error) ? "true" : "";
-      const want = [...wanted[r], ...described, invalid];
-      if (want.join("\u0000") !== row.shown.join("\u0000")) {
-        row.inputs.forEach((input, c) => {
-          const text = c < 2 ? worked[c] : "";
-          input.placeholder = text;
-          input.classList.toggle("worked", text !== "");
-          const ids = c < 2 ? described[c] : list ? id : "";
-          if (ids) input.setAttribute("aria-describedby", ids);
-          else input.removeAttribute("aria-describedby");
-          if (invalid) input.setAttribute("aria-invalid", "true");
-          else input.removeAttribute("aria-invalid");
-        });
-        row.n.textContent = wanted[r][2];
-        row.db.textContent = wanted[r][3];
-        row.shown = want;
-      }
-      if (list && messages_changed) {
-        const cell = h("td", { colspan: "7", id, role: "cell" }, list.map((m) => m.text).join(" "));
-        row.tr.after(
-          h("tr", { class: `wb-message-row${invalid ? " error" : ""}`, role: "row" }, cell),
-        );
-      }
-    });
-    table_message.textContent = loose;
-  }
-
-  // The series' line as drawn, beside its name: the table and the chart's
-  // legend match.
-  function swatch({ colour, dash, width }) {
-    const span = h("span", { class: "wb-swatch", "aria-hidden": "true" });
-    span.innerHTML =
-      `<svg width="28" height="8" viewBox="0 0 28 8"><line x1="0" x2="28" y1="4" y2="4" ` +
-      `stroke="${colour}" stroke-width="${Math.min(width, 3)}"${dash ? ` stroke-dasharray="${dash}"` : ""}/></svg>`;
-    return span;
-  }
-
-  function total_cells(name, answer, role, style) {
-    const totals = answer?.totals;
-    const no_rms = answer?.ok === false ? "see its messages" : "—";
-    // No peak-to-peak from a σ multiple that is not a number above 0.
-    const peak = Number.isNaN(units().sigma) ? "—" : totals?.peak_to_peak;
-    const cells = totals?.grms
-      ? [totals.grms, totals.velocity, totals.displacement, peak]
-      : [answer?.ok && totals ? "no G rms (SRS)" : no_rms, "", "", ""];
-    return h(
-      "tr",
-      { "data-role": role },
-      h("th", { scope: "row" }, swatch(style), name),
-      ...cells.map((text) => h("td", {}, text)),
-    );
-  }
-
-  function check_sigma() {
-    const wrong = Number.isNaN(units().sigma);
-    sigma_note.textContent = wrong ? "The σ multiple is a number above 0." : "";
-    if (wrong) sigma_input.setAttribute("aria-invalid", "true");
-    else sigma_input.removeAttribute("aria-invalid");
-    sigma_input.setAttribute("aria-describedby", "wb-sigma-note");
-  }
-
-  let last_announced = "";
-  let announce_timer = null;
   function render_results() {
-    check_sigma();
-    const rows = state.profiles.map((_, i) =>
-      total_cells(profile_label(i), answers[i], "profile", {
-        ...profile_styles[i % profile_styles.length],
-        width: 2,
-      }),
-    );
+    const rows = state.profiles.map((p, i) => ({
+      name: profile_label(i),
+      answer: answers[i],
+      role: "profile",
+      style: { ...profile_styles[i % profile_styles.length], width: 2 },
+      empty: is_empty(p.rows),
+    }));
     if (envelope_answer?.ok) {
-      rows.push(total_cells("Envelope", envelope_answer, "envelope", envelope_style));
+      rows.push({
+        name: "Envelope",
+        answer: envelope_answer,
+        role: "envelope",
+        style: envelope_style,
+      });
     }
-    results_body.replaceChildren(...rows);
-    const sigma = answers.find((a) => a?.totals)?.totals.sigma;
-    document.getElementById("wb-pp-heading").textContent =
-      `Peak-to-peak (${sigma ?? state.sigma} σ)`;
-    const answer = answers[state.chosen];
-    const said = answer?.ok
-      ? `${profile_label(state.chosen)}: ${answer.totals.grms ?? "SRS, no G rms"}${answer.totals.grms ? " rms" : ""}`
-      : `${profile_label(state.chosen)}: ${answer?.error ? "has an error" : "no result"}`;
-    // Said once the typing pauses, not at every key.
-    clearTimeout(announce_timer);
-    announce_timer = setTimeout(() => {
-      if (said !== last_announced) announcer.textContent = last_announced = said;
-    }, 700);
+    results.render(rows, state.chosen);
   }
 
   // The envelope's summary, and its breakpoints as a table (their texts
@@ -663,7 +478,9 @@ export function mount_workbench(container, engine_promise) {
     envelope_add.disabled = !envelope_answer?.ok;
     envelope_save.disabled = !envelope_answer?.ok;
     envelope_details.hidden = !envelope_answer?.ok;
-    envelope_text.className = envelope_answer && !envelope_answer.ok ? "wb-alert" : "";
+    // One profile ticked is a step on the way, not a fault: said plainly.
+    const refused = envelope_answer && !envelope_answer.ok && chosen.length > 1;
+    envelope_text.className = refused ? "wb-alert" : "";
     if (chosen.length === 0) {
       envelope_text.textContent = "Tick two profiles or more to envelope them.";
       return;
@@ -720,49 +537,12 @@ export function mount_workbench(container, engine_promise) {
     );
   }
 
+  // The check's outcome as last shown, which a saved figure repeats.
+  let outcome = { rows: [], exits: [], figure: [] };
   function render_tolerance() {
     const { reference, checked } = state.tolerance;
-    const parts = [];
-    if (reference < 0) {
-      parts.push(h("p", {}, "Choose a profile to draw tolerance lines around it."));
-    } else if (!tolerance_answer?.ok) {
-      parts.push(h("p", { class: "wb-alert" }, tolerance_answer?.message ?? ""));
-    } else {
-      const check = tolerance_answer.check;
-      if (checked >= 0 && checked !== reference && check) {
-        if (!check.ok) {
-          parts.push(h("p", { class: "wb-alert" }, check.message));
-        } else if (check.exits.length === 0) {
-          parts.push(
-            h(
-              "p",
-              { class: "wb-pass" },
-              `${profile_label(checked)} stays within the lines from ${check.from.text} to ${check.to.text} Hz.`,
-            ),
-          );
-        } else {
-          parts.push(
-            h(
-              "p",
-              { class: "wb-alert" },
-              `${profile_label(checked)} leaves the lines (checked from ${check.from.text} to ${check.to.text} Hz):`,
-            ),
-            h(
-              "ul",
-              { id: "wb-exits" },
-              ...check.exits.map((e) =>
-                h(
-                  "li",
-                  {},
-                  `${e.side === "above" ? "Above" : "Below"} from ${e.from.text} to ${e.to.text} Hz`,
-                ),
-              ),
-            ),
-          );
-        }
-      }
-    }
-    tolerance_output.replaceChildren(...parts);
+    outcome = check_outcome(tolerance_answer, { reference, checked, label: profile_label });
+    render_outcome(h, tolerance_output, outcome);
   }
 
   function draw_chart() {
@@ -811,6 +591,8 @@ export function mount_workbench(container, engine_promise) {
         : '<p class="wb-note">The chart draws each profile once its table reads.</p>';
     }
     drawn = pieces;
+    drawn_chart = chart;
+    title_input.placeholder = figure_title();
     save_svg.disabled = save_png.disabled = pieces === null;
   }
 
@@ -847,7 +629,7 @@ export function mount_workbench(container, engine_promise) {
 
   function recompute_current() {
     read(state.chosen);
-    mark_table();
+    table.mark(answers[state.chosen]);
     recompute_shared();
   }
 
@@ -856,8 +638,8 @@ export function mount_workbench(container, engine_promise) {
       engine.keep(state.profiles.length);
       state.profiles.forEach((_, i) => read(i));
     }
-    build_table();
-    mark_table();
+    table.build();
+    table.mark(answers[state.chosen]);
     recompute_shared();
   }
 
@@ -881,8 +663,8 @@ export function mount_workbench(container, engine_promise) {
     name_input.value = current().name;
     kind_select.value = current().kind;
     refresh_names();
-    build_table();
-    mark_table();
+    table.build();
+    table.mark(answers[state.chosen]);
     draw_chart();
     changed();
   }
@@ -923,27 +705,6 @@ export function mount_workbench(container, engine_promise) {
     choose(state.chosen);
   }
 
-  function add_row() {
-    current().rows.push(empty_row());
-    build_table();
-    recompute_current();
-    body.querySelector(`tr[data-row="${current().rows.length - 1}"] input`)?.focus();
-  }
-
-  function remove_row(r) {
-    const rows = current().rows;
-    rows.splice(r, 1);
-    if (rows.length === 0) rows.push(empty_row());
-    build_table();
-    recompute_current();
-    const next = Math.min(r, rows.length - 1);
-    (
-      body.querySelector(`button.wb-remove[data-row="${next}"]`) ?? body.querySelector("input")
-    )?.focus();
-  }
-
-  const is_empty = (rows) => rows.every((row) => row.every((cell) => cell.trim() === ""));
-
   // Puts the split's rows into the chosen profile, from row `at` on, or in
   // place of the whole table, with the header's kind when it names one.
   function take_rows(split, at, whole) {
@@ -955,7 +716,7 @@ export function mount_workbench(container, engine_promise) {
       kind_select.value = kind;
       recompute_all();
     } else {
-      build_table();
+      table.build();
       recompute_current();
     }
   }
@@ -970,11 +731,14 @@ export function mount_workbench(container, engine_promise) {
     const levels = is_empty(current().rows) ? null : current().kind;
     const split = engine.split(text, levels, units());
     if (!split.ok) {
-      table_message.textContent = `Nothing pasted: line ${split.error.line} of the pasted text: ${split.error.text}`;
+      set_table_message(
+        `Nothing pasted: line ${split.error.line} of the pasted text: ${split.error.text}`,
+        true,
+      );
       return false;
     }
     take_rows(split, at, false);
-    table_message.textContent = `${rows_said(split.rows.length)} pasted.`;
+    set_table_message(`${rows_said(split.rows.length)} pasted.`);
     return true;
   }
 
@@ -984,14 +748,14 @@ export function mount_workbench(container, engine_promise) {
   // A file opened before the engine has started waits for it.
   function open_file(file) {
     const unreadable = () => {
-      table_message.textContent = `Nothing read: ${file.name} cannot be read.`;
+      set_table_message(`Nothing read: ${file.name} cannot be read.`, true);
     };
     Promise.all([file.arrayBuffer(), engine_promise]).then(([buffer]) => {
       const name = file.name.replace(/\.[^.]*$/, "");
       const split = engine.split(new Uint8Array(buffer), null, units());
       const said = (message) => `${file.name}:${message.line}: ${message.text}`;
       if (!split.ok) {
-        table_message.textContent = `Nothing read: ${said(split.error)}`;
+        set_table_message(`Nothing read: ${said(split.error)}`, true);
         return;
       }
       if (is_empty(current().rows)) {
@@ -1002,35 +766,12 @@ export function mount_workbench(container, engine_promise) {
       } else if (!add_profile(name, split.header_kind ?? current().kind, split.rows)) {
         return;
       }
-      table_message.textContent = split.file.ok
-        ? `${rows_said(split.rows.length)} read from ${file.name}.`
-        : said(split.file.error);
+      if (split.file.ok)
+        set_table_message(`${rows_said(split.rows.length)} read from ${file.name}.`);
+      else set_table_message(said(split.file.error), true);
     }, unreadable);
   }
 
-  body.addEventListener("input", (event) => {
-    const input = event.target;
-    if (!input.dataset.column) return;
-    current().rows[Number(input.dataset.row)][Number(input.dataset.column)] = input.value;
-    recompute_current();
-  });
-  body.addEventListener("click", (event) => {
-    const button = event.target.closest("button.wb-remove");
-    if (button) remove_row(Number(button.dataset.row));
-  });
-  // A paste of rows (a tab or a line break in it) fills the table from that
-  // row on; a single line is an ordinary paste, which the reader then judges
-  // as the cell's text.
-  body.addEventListener("paste", (event) => {
-    const input = event.target;
-    const text = event.clipboardData?.getData("text/plain") ?? "";
-    if (!engine || !input.dataset?.column || !pasted_rows(text)) return;
-    event.preventDefault();
-    const at = Number(input.dataset.row);
-    if (paste_block(text, at)) {
-      body.querySelector(`input[data-row="${at}"][data-column="0"]`)?.focus();
-    }
-  });
   drop_zone.addEventListener("dragover", (event) => {
     event.preventDefault();
     drop_zone.classList.add("dropping");
@@ -1096,11 +837,7 @@ export function mount_workbench(container, engine_promise) {
   function envelope_as_profile() {
     if (!envelope_answer?.ok) return;
     const { kind, text } = envelope_table();
-    add_profile(
-      `Envelope (${state.envelope.side === "min" ? "minimum" : "maximum"})`,
-      kind,
-      rows_of_table(text, kind),
-    );
+    add_profile(envelope_name(), kind, rows_of_table(text, kind));
   }
 
   function save_envelope() {
@@ -1108,49 +845,25 @@ export function mount_workbench(container, engine_promise) {
     download(document, "envelope.csv", new Blob([envelope_table().text], { type: "text/csv" }));
   }
 
-  // The chart with the results above it, as one figure for a report.
-  function report() {
-    const series = [];
-    state.profiles.forEach((p, i) => {
-      const answer = answers[i];
-      if (!answer?.ok || p.kind !== current().kind) return;
-      const style = profile_styles[i % profile_styles.length];
-      const totals = answer.totals.grms
-        ? `: ${answer.totals.grms} rms, ${answer.totals.velocity}, ${answer.totals.displacement} rms, ${answer.totals.peak_to_peak} peak-to-peak (${answer.totals.sigma} σ)`
-        : "";
-      series.push({ ...style, width: 2, text: `${profile_label(i)}${totals}` });
-    });
-    if (envelope_answer?.ok) {
-      const totals = envelope_answer.totals.grms ? `: ${envelope_answer.totals.grms} rms` : "";
-      series.push({
-        ...envelope_style,
-        text: `Envelope (${state.envelope.side === "min" ? "minimum" : "maximum"})${totals}`,
-      });
-    }
-    const outcome = tolerance_output.textContent;
-    return report_figure(standalone_svg(joined_pieces(drawn)), {
-      title: `Profiles: ${current().kind === "srs" ? "SRS (G)" : "PSD (G²/Hz)"}`,
-      lines: series.map((s) => ({
-        style: `stroke="${s.colour}"${s.dash ? ` stroke-dasharray="${s.dash}"` : ""}`,
-        text: s.text,
-      })),
-      outcome,
-    });
-  }
+  // The figure's title unless one is typed: the drawn profiles' names.
+  const figure_title = () =>
+    default_title(
+      (drawn_chart?.series ?? [])
+        .filter((s) => s.role === "profile")
+        .map((s) => state.profiles[s.index].name),
+    );
 
   function save_chart(format) {
     if (drawn === null) return;
-    const text = report();
-    if (format === "svg") {
-      download(document, "tolvamere-profiles.svg", new Blob([text], { type: "image/svg+xml" }));
-    } else {
-      download_png(
-        document,
-        text,
-        figure.firstElementChild?.getBoundingClientRect().width,
-        "tolvamere-profiles.png",
-      );
-    }
+    const totals = new Map(state.profiles.map((_, i) => [profile_label(i), answers[i]?.totals]));
+    if (envelope_answer?.ok) totals.set(envelope_name(), envelope_answer.totals);
+    const svg = figure_svg(drawn_chart, {
+      title: title_input.value.trim() || figure_title(),
+      totals,
+      check: outcome.figure,
+      narrow: narrow === true,
+    });
+    save_figure(document, format, svg, figure.firstElementChild?.getBoundingClientRect().width);
   }
 
   // The width comes from the observer: reading it while drawing would force

@@ -24,6 +24,11 @@ using tolvamere::profile_kind;
 
 constexpr std::size_t dense_row_limit = 1'000'000;
 
+// What stands for a number that cannot be given, and why the peak-to-peak
+// cannot.
+constexpr const char* no_number = "\u2014";
+constexpr const char* sigma_message = "No peak-to-peak: the \u03c3 multiple is a number above 0.";
+
 // A computed number shown on its own: the double, its text to show, and its
 // exact text for files. Every number here is finite.
 json number(double value) {
@@ -81,11 +86,15 @@ void add_summary(json& answer, const profile& resolved, workbench_units units, b
     }
     answer["segments"] = {{"n", std::move(n)}, {"db_per_octave", std::move(db_per_octave)}};
   }
+  // A sigma multiple that is not a number above 0 makes no peak-to-peak: a
+  // dash, and the reason, wherever the multiple would be shown.
+  bool sigma_ok = units.sigma > 0 && std::isfinite(units.sigma);
   json totals = {{"grms", nullptr},
                  {"velocity", nullptr},
                  {"displacement", nullptr},
                  {"peak_to_peak", nullptr},
-                 {"sigma", people_number(units.sigma)}};
+                 {"sigma", sigma_ok ? people_number(units.sigma) : no_number},
+                 {"sigma_message", sigma_ok ? json(nullptr) : json(sigma_message)}};
   if (resolved.kind == profile_kind::psd) {
     length_unit unit =
         length_unit_of(units.imperial ? length_units::imperial : length_units::metric);
@@ -96,7 +105,8 @@ void add_summary(json& answer, const profile& resolved, workbench_units units, b
     totals["velocity"] = people_number(summary.velocity_rms * length) + velocity_unit;
     totals["displacement"] = people_number(summary.displacement_rms * length) + displacement_unit;
     totals["peak_to_peak"] =
-        people_number(summary.displacement_peak_to_peak * length) + displacement_unit;
+        sigma_ok ? people_number(summary.displacement_peak_to_peak * length) + displacement_unit
+                 : no_number;
   }
   answer["totals"] = totals;
 }

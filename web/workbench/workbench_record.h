@@ -29,7 +29,9 @@ struct workbench {
 // than a frame. A number shown on its own is {value, text, exact}: the
 // double, its four_digits text and its shortest_text. Totals are {grms,
 // velocity, displacement, peak_to_peak: texts with their units, or null for
-// an SRS; sigma}.
+// an SRS; sigma: its text; sigma_message: null}. A sigma multiple that is
+// not a number above 0 gives "—" as sigma and as the peak-to-peak, and
+// sigma_message says why: never "nan".
 
 // Reads `text` as the profile table of `slot` (the slots grow to hold it) and
 // keeps the reading; returns {ok, error: {line, text} | null, warnings:

@@ -48,20 +48,26 @@ function plain_decimal(m, k) {
   return k >= 0 ? `${m}${zeros}` : `0.${zeros}${m}`;
 }
 
+// Whether m * 10^k has a label without an exponent.
+const plain = (k) => k >= -3 && k <= 8;
+
 // A label as an engineer writes it, for m * 10^k (m a whole number 1..9), the
 // same on both axes so that a decade reads alike across and up: 0.001 ... 500,
-// then 1k ... 500k and 1M ... 500M, beyond that the exponent form 1e-4, 2e9.
-export function tick_label(m, k) {
-  if (k >= -3 && k <= 2) return plain_decimal(m, k);
-  if (k >= 3 && k <= 5) return `${plain_decimal(m, k - 3)}k`;
-  if (k >= 6 && k <= 8) return `${plain_decimal(m, k - 6)}M`;
-  return `${m}e${k}`;
+// then 1k ... 500k and 1M ... 500M, beyond that (or when `exponent`) the
+// exponent form 1e-4, 2e9.
+export function tick_label(m, k, exponent = false) {
+  if (exponent || !plain(k)) return `${m}e${k}`;
+  if (k <= 2) return plain_decimal(m, k);
+  if (k <= 5) return `${plain_decimal(m, k - 3)}k`;
+  return `${plain_decimal(m, k - 6)}M`;
 }
 
 // Grid lines for an axis drawn over `length` units: [{ log, value, major,
 // label }], value as text. Decade lines carry labels; the lines at 2..9 appear
 // when a decade is wide enough, and 2 and 5 get labels when there is room. Over
-// very many decades only every 2nd, 5th, 10th ... decade is drawn.
+// very many decades only every 2nd, 5th, 10th ... decade is drawn. An axis's
+// labels are all in one notation: all in the exponent form when one of them
+// needs it, never 0.001 beside 5e-4.
 export function log_ticks(range, length, axis) {
   const per_decade = length / (range.max - range.min);
   const label_room = axis === "x" ? 34 : 18;
@@ -75,19 +81,18 @@ export function log_ticks(range, length, axis) {
   // would loop for ever.
   if (!(first >= -400 && last <= 400)) return [];
   const ticks = [];
+  const labelled_at = [];
   for (let k = first; k <= last; k++) {
     for (let m = 1; m <= (with_minor ? 9 : 1); m++) {
       if (m === 1 && k % step !== 0) continue;
       const log = k + Math.log10(m);
       if (log < range.min - slack || log > range.max + slack) continue;
       const labelled = m === 1 || (minor_labels && (m === 2 || m === 5));
-      ticks.push({
-        log,
-        value: `${m}e${k}`,
-        major: m === 1,
-        label: labelled ? tick_label(m, k) : null,
-      });
+      if (labelled) labelled_at.push([ticks.length, m, k]);
+      ticks.push({ log, value: `${m}e${k}`, major: m === 1, label: null });
     }
   }
+  const exponent = labelled_at.some(([, , k]) => !plain(k));
+  for (const [i, m, k] of labelled_at) ticks[i].label = tick_label(m, k, exponent);
   return ticks;
 }

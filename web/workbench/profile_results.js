@@ -1,0 +1,90 @@
+// The results of every profile and of the envelope: G rms, velocity and
+// displacement rms and the peak-to-peak, as the C++ wrote them, each row
+// with its series' swatch; why there is no peak-to-peak beside the σ field;
+// the chosen profile's G rms said to a screen reader once the typing pauses.
+
+import { legend_swatch_svg } from "./profile_chart_svg.js";
+
+// The series' line as drawn, beside its name: the table and the chart's
+// legend match.
+function swatch(h, style) {
+  const span = h("span", { class: "wb-swatch", "aria-hidden": "true" });
+  span.innerHTML = `<svg width="28" height="8" viewBox="0 0 28 8">${legend_swatch_svg(style, 0, 4, 28)}</svg>`;
+  return span;
+}
+
+// A row's cells: the totals, or why there are none.
+function total_texts(answer, empty) {
+  const totals = answer?.totals;
+  if (totals?.grms) return [totals.grms, totals.velocity, totals.displacement, totals.peak_to_peak];
+  if (answer?.ok && totals) return ["no G rms (SRS)", "", "", ""];
+  return [empty ? "no rows yet" : answer?.ok === false ? "see its messages" : "—", "", "", ""];
+}
+
+// mount_results(h, sigma_input) -> { table, sigma_note, announcer,
+// render(rows, chosen) }: rows = [{ name, answer, role, style, empty }],
+// chosen: the row of the chosen profile.
+export function mount_results(h, sigma_input) {
+  const sigma_note = h("span", { id: "wb-sigma-note", class: "wb-alert", role: "status" });
+  sigma_input.setAttribute("aria-describedby", "wb-sigma-note");
+  const body = h("tbody", {});
+  const pp_heading = h(
+    "th",
+    { scope: "col", id: "wb-pp-heading", "aria-describedby": "wb-sigma-note" },
+    "Peak-to-peak",
+  );
+  const column = (text) => h("th", { scope: "col" }, text);
+  const table = h(
+    "table",
+    { id: "wb-results", class: "wb-results" },
+    h("caption", {}, "Results of each profile"),
+    h(
+      "thead",
+      {},
+      h(
+        "tr",
+        {},
+        column("Profile"),
+        column("G rms"),
+        column("Velocity rms"),
+        column("Displacement rms"),
+        pp_heading,
+      ),
+    ),
+    body,
+  );
+  const announcer = h("p", { id: "wb-announce", class: "visually-hidden", "aria-live": "polite" });
+  let last_announced = "";
+  let announce_timer = null;
+
+  function render(rows, chosen) {
+    body.replaceChildren(
+      ...rows.map(({ name, answer, role, style, empty }) =>
+        h(
+          "tr",
+          { "data-role": role },
+          h("th", { scope: "row" }, swatch(h, style), name),
+          ...total_texts(answer, empty).map((text) => h("td", {}, text)),
+        ),
+      ),
+    );
+    // The multiple and why it gives no peak-to-peak, as the C++ says them.
+    const totals = rows.find((r) => r.answer?.totals)?.answer.totals;
+    pp_heading.textContent = totals ? `Peak-to-peak (${totals.sigma} σ)` : "Peak-to-peak";
+    sigma_note.textContent = totals?.sigma_message ?? "";
+    if (totals?.sigma_message) sigma_input.setAttribute("aria-invalid", "true");
+    else sigma_input.removeAttribute("aria-invalid");
+
+    const { name, answer } = rows[chosen];
+    const said = answer?.ok
+      ? `${name}: ${answer.totals.grms ?? "SRS, no G rms"}${answer.totals.grms ? " rms" : ""}`
+      : `${name}: ${answer?.error ? "has an error" : "no result"}`;
+    // Said once the typing pauses, not at every key.
+    clearTimeout(announce_timer);
+    announce_timer = setTimeout(() => {
+      if (said !== last_announced) announcer.textContent = last_announced = said;
+    }, 700);
+  }
+
+  return { table, sigma_note, announcer, render };
+}
