@@ -244,6 +244,10 @@ const std::vector<spectrum_point> flat = {{20, 0.04}, {2000, 0.04}};
 // 20-80 Hz +3 dB/octave, 80-350 Hz flat, 350-2000 Hz -6 dB/octave.
 const std::vector<spectrum_point> specification = {
     {20, sloped(0.04, 80, 20, 3)}, {80, 0.04}, {350, 0.04}, {2000, sloped(0.04, 350, 2000, -6)}};
+// As tests/profiles/navmat_p9492.csv reads: +3 dB/octave to 80 Hz, 0.04
+// G^2/Hz to 350 Hz, -3 dB/octave to 2000 Hz.
+const std::vector<spectrum_point> navmat = {
+    {20, sloped(0.04, 80, 20, 3)}, {80, 0.04}, {350, 0.04}, {2000, sloped(0.04, 350, 2000, -3)}};
 // Slopes that are no round number of decibels, and a vertical step at 500 Hz.
 const std::vector<spectrum_point> odd_slopes = {
     {10, 0.002},   {37.5, sloped(0.002, 10, 37.5, 4.7)},
@@ -280,6 +284,8 @@ TEST(response_reference, exact_response) {
       {"odd_slopes_fn_on_step", odd_slopes, 500, 25},
       {"odd_slopes_q_100", odd_slopes, 1234.5, 100},
       {"odd_slopes_low_q", odd_slopes, 2000, 0.6},
+      {"navmat_p9492", navmat, 100, 10},
+      {"navmat_p9492_above_band", navmat, 3000, 10},
   };
   for (const response_case& row : cases) {
     SCOPED_TRACE(row.name);
