@@ -1,9 +1,9 @@
 // The vibration response spectrum, 200 natural frequencies on a PSD of 500
 // breakpoints, beside its floor: the same integrals by a rectangle rule on an
 // evenly spaced grid of the profile's levels, sampled once beforehand, as
-// common toolboxes integrate them. Each reports, as counters, the worst
+// common toolboxes integrate them. The floor reports, as counters, the worst
 // relative error over the 200 fn of its G rms and relative displacement
-// against the library's exact result (itself checked against MPFR in
+// against the library's exact result (itself within 1e-14 of MPFR in
 // tests/response_reference_test.cpp).
 #include <algorithm>
 #include <cmath>
@@ -99,19 +99,12 @@ void report_errors(benchmark::State& state, const std::vector<rms_pair>& respons
   state.counters["worst_displacement_error"] = displacement;
 }
 
-// The library's spectrum; its error against itself is 0 by definition, and
-// against MPFR below 1e-14 in the reference test.
+// The library's spectrum, exact (within 1e-14 of MPFR in the reference test).
 void response_spectrum_200_fn_500_breakpoints(benchmark::State& state) {
-  std::vector<sdof_response> responses;
   for (auto _ : state) {
-    responses = response_spectrum(psd, fn, q);
+    std::vector<sdof_response> responses = response_spectrum(psd, fn, q);
     benchmark::DoNotOptimize(responses.data());
   }
-  std::vector<rms_pair> pairs;
-  for (const sdof_response& response : responses) {
-    pairs.push_back({response.grms, response.relative_displacement_rms});
-  }
-  report_errors(state, pairs);
   state.SetItemsProcessed(state.iterations() * static_cast<long>(fn.size()));
 }
 

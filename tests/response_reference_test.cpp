@@ -302,6 +302,29 @@ TEST(response_reference, exact_response) {
   worst = 0;
 }
 
+// The spectrum works out whole segments from nodes prepared once for every
+// fn: each fn against the reference, on every kind of segment.
+TEST(response_reference, spectrum) {
+  const std::vector<double> fn = {3, 37.5, 149, 500, 1234.5, 3100, 1e5};
+  for (double q : {0.7, 100.0}) {
+    const std::vector<sdof_response> responses =
+        response_spectrum({profile_kind::psd, odd_slopes}, fn, q);
+    ASSERT_EQ(responses.size(), fn.size());
+    for (std::size_t i = 0; i < fn.size(); ++i) {
+      SCOPED_TRACE(fn[i]);
+      SCOPED_TRACE(q);
+      ASSERT_TRUE(responses[i].ok) << responses[i].message;
+      const reference_response reference = respond_reference(odd_slopes, fn[i], q);
+      EXPECT_TRUE(near(responses[i].grms, reference.grms, 1e-10)) << "G rms";
+      EXPECT_TRUE(
+          near(responses[i].relative_displacement_rms, reference.relative_displacement_rms, 1e-10))
+          << "relative displacement rms";
+    }
+  }
+  std::printf("spectrum: worst relative error %.3g\n", worst);
+  worst = 0;
+}
+
 // Miles' equation with the level on the power law at fn, worked out in MPFR.
 TEST(response_reference, miles) {
   struct row {

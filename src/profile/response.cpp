@@ -6,8 +6,10 @@
 // Gauss-Kronrod quadrature on pieces cut to keep those poles far.
 #include "tolvamere/response.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <optional>
 #include <vector>
 
 #include "profile_internal.h"
@@ -122,11 +124,14 @@ constexpr double gauss_weights[4] = {
     0.129484966168869693270611432679082, 0.279705391489276667901467771423780,
     0.381830050505118944950369775488975, 0.417959183673469387755102040816327};
 
-// The 7- and 15-point results must agree to this fraction of the 15-point one.
+// The sum over all pieces of |15-point - 7-point result| must be within this
+// fraction of the whole integral, for each of the two.
 constexpr double tolerance = 1e-12;
 // Halvings of a piece before the quadrature gives up (never reached by an
 // integrand of this kind; a guard against one that is not a number).
 constexpr int deepest = 48;
+// Halvings in all for one system, the same guard.
+constexpr int most_halvings = 100'000;
 
 // A segment of the profile, in v = ln(f / fn): the level P1 at its start v1,
 // its slope n.
@@ -154,17 +159,21 @@ integral_pair integrands(double v, const segment_law& law, const system_constant
   return {level * x * (x2 + 4 * c.zeta2) / d, level * x * x2 / d};
 }
 
-// What the quadrature has done for one system: whether every piece met the
-// tolerance, and how many pieces it may still integrate.
-struct quadrature_state {
-  bool converged = true;
-  long budget = 1'000'000;
+// A piece of a segment over v, with its 15-point results and their
+// differences from the 7-point ones.
+struct piece {
+  double v1 = 0;
+  double v2 = 0;
+  std::size_t law = 0;
+  int depth = 0;
+  integral_pair kronrod;
+  integral_pair error;
+  double weight = 0;  // its error as a fraction of the whole, the larger of the two
 };
 
-// Integrates both integrands over v from v1 to v2, halving the piece until
-// the 7- and 15-point results of each agree to `tolerance`.
-integral_pair integrate_piece(double v1, double v2, const segment_law& law,
-                              const system_constants& c, quadrature_state& state, int depth = 0) {
+// Takes a piece's ends, law and depth; returns it with both rules' results.
+piece evaluate(double v1, double v2, std::size_t law_index, const segment_law& law, int depth,
+               const system_constants& c) {
   double centre = (v1 + v2) / 2;
   double half = (v2 - v1) / 2;
   integral_pair kronrod;
@@ -184,43 +193,98 @@ integral_pair integrate_piece(double v1, double v2, const segment_law& law,
       gauss.displacement += gauss_weights[i / 2] * sum.displacement;
     }
   }
-  kronrod.acceleration *= half;
-  kronrod.displacement *= half;
-  gauss.acceleration *= half;
-  gauss.displacement *= half;
-  bool agree =
-      std::fabs(kronrod.acceleration - gauss.acceleration) <= tolerance * kronrod.acceleration &&
-      std::fabs(kronrod.displacement - gauss.displacement) <= tolerance * kronrod.displacement;
-  if (agree) {
-    return kronrod;
-  }
-  if (depth >= deepest || !(half > 0) || --state.budget < 0) {
-    state.converged = false;
-    return kronrod;
-  }
-  integral_pair low = integrate_piece(v1, centre, law, c, state, depth + 1);
-  integral_pair high = integrate_piece(centre, v2, law, c, state, depth + 1);
-  return {low.acceleration + high.acceleration, low.displacement + high.displacement};
+  piece made{v1, v2, law_index, depth, {half * kronrod.acceleration, half * kronrod.displacement},
+             {}, 0};
+  made.error = {std::fabs(made.kronrod.acceleration - half * gauss.acceleration),
+                std::fabs(made.kronrod.displacement - half * gauss.displacement)};
+  return made;
 }
 
-// Integrates from v1 to v2 on pieces cut at 0 and at +-phi 2^k, k = 0, 1, ...:
-// a piece [d, 2d] sees the poles at +-i phi (phi <= d) through a Bernstein
-// ellipse of parameter at least 3 + sqrt(8), the piece [0, phi] through one of
-// 4.6, so that a halving or two brings each to the tolerance.
-integral_pair integrate_span(double v1, double v2, const segment_law& law,
-                             const system_constants& c, quadrature_state& state) {
-  std::vector<double> cuts = {v1};
-  auto cut = [&](double v) {
-    if (cuts.back() < v && v < v2) {
-      cuts.push_back(v);
+// A whole segment's 15 nodes, which lie where they lie whatever fn is: their
+// frequencies and levels, worked out once for a whole response spectrum.
+// Nodes 0..7 are centre - offset, from the end inwards, then 8..14 centre +
+// offset.
+struct prepared_segment {
+  double frequency[15] = {};
+  double level[15] = {};
+};
+
+prepared_segment prepare(spectrum_point from, spectrum_point to) {
+  prepared_segment made;
+  double half = log_ratio(to.frequency, from.frequency) / 2;
+  double slope = segment_slope(from, to);
+  for (int i = 0; i < 15; ++i) {
+    double x = i < 8 ? -kronrod_nodes[i] : kronrod_nodes[i - 8];
+    double t = half * (1 + x);  // ln(f / f1)
+    made.frequency[i] = from.frequency * std::exp(t);
+    made.level[i] = from.amplitude * std::exp(slope * t);
+  }
+  return made;
+}
+
+// As evaluate, for a piece that is a whole segment with no cut inside it,
+// from its prepared nodes: r = f / fn (or s = fn / f above fn) and 1 - r^2 as
+// (1 - r)(1 + r) are then a few roundings off, which costs at most a few
+// ulps of the integrand times Q, no cut being nearer fn than phi.
+piece evaluate_prepared(double v1, double v2, std::size_t law_index, const prepared_segment& nodes,
+                        const system_constants& c) {
+  double half = (v2 - v1) / 2;
+  integral_pair values[15];
+  for (int i = 0; i < 15; ++i) {
+    double f = nodes.frequency[i];
+    bool below = f <= c.fn;
+    double x = below ? f / c.fn : c.fn / f;
+    double x2 = x * x;
+    double e = (x - 1) * (x + 1);
+    double d = e * e + 4 * c.zeta2 * x2;
+    double scaled = nodes.level[i] * x / d;
+    values[i] = below ? integral_pair{scaled * (1 + 4 * c.zeta2 * x2), scaled}
+                      : integral_pair{scaled * (x2 + 4 * c.zeta2), scaled * x2};
+  }
+  integral_pair kronrod;
+  integral_pair gauss;
+  for (int i = 0; i < 8; ++i) {
+    integral_pair sum = values[i];
+    if (i < 7) {
+      sum.acceleration += values[8 + i].acceleration;
+      sum.displacement += values[8 + i].displacement;
     }
-  };
-  // The negative cuts from the farthest in, then 0, then the positive ones.
+    kronrod.acceleration += kronrod_weights[i] * sum.acceleration;
+    kronrod.displacement += kronrod_weights[i] * sum.displacement;
+    if (i % 2 == 1) {
+      gauss.acceleration += gauss_weights[i / 2] * sum.acceleration;
+      gauss.displacement += gauss_weights[i / 2] * sum.displacement;
+    }
+  }
+  piece made{v1, v2, law_index, 0, {half * kronrod.acceleration, half * kronrod.displacement},
+             {}, 0};
+  made.error = {std::fabs(made.kronrod.acceleration - half * gauss.acceleration),
+                std::fabs(made.kronrod.displacement - half * gauss.displacement)};
+  return made;
+}
+
+// Cuts v1 .. v2 into pieces at 0 and at +-phi 2^k, k = 0, 1, ...: a piece
+// [d, 2d] sees the poles at +-i phi (phi <= d) through a Bernstein ellipse of
+// parameter at least 3 + sqrt(8), the piece [0, phi] through one of 4.6, so
+// that few need halving.
+// A segment given whole with its prepared nodes and cut nowhere is
+// evaluated from them.
+void cut_span(double v1, double v2, std::size_t law_index, const segment_law& law,
+              const system_constants& c, const prepared_segment* whole,
+              std::vector<piece>& pieces) {
   double reach = std::fmax(std::fabs(v1), std::fabs(v2));
   int levels = 0;
   while (std::ldexp(c.phi, levels) < reach && levels < 2100) {
     ++levels;
   }
+  double from = v1;
+  auto cut = [&](double v) {
+    if (from < v && v < v2) {
+      pieces.push_back(evaluate(from, v, law_index, law, 0, c));
+      from = v;
+    }
+  };
+  // The negative cuts from the farthest in, then 0, then the positive ones.
   for (int k = levels; k >= 0; --k) {
     cut(-std::ldexp(c.phi, k));
   }
@@ -228,12 +292,71 @@ integral_pair integrate_span(double v1, double v2, const segment_law& law,
   for (int k = 0; k <= levels; ++k) {
     cut(std::ldexp(c.phi, k));
   }
-  cuts.push_back(v2);
-  integral_pair total;
-  for (std::size_t i = 1; i < cuts.size(); ++i) {
-    integral_pair piece = integrate_piece(cuts[i - 1], cuts[i], law, c, state);
-    total.acceleration += piece.acceleration;
-    total.displacement += piece.displacement;
+  if (whole != nullptr && from == v1) {
+    pieces.push_back(evaluate_prepared(v1, v2, law_index, *whole, c));
+    return;
+  }
+  pieces.push_back(evaluate(from, v2, law_index, law, 0, c));
+}
+
+// Takes the pieces and the closed-form part of the integrals; halves the
+// piece of largest error, again and again, until the errors add up to
+// `tolerance` of each integral, and returns the integrals, or nothing when
+// a piece would be halved more than `deepest` times.
+std::optional<integral_pair> refine(std::vector<piece>& pieces, integral_pair closed,
+                                    const std::vector<segment_law>& laws,
+                                    const system_constants& c) {
+  integral_pair total = closed;
+  integral_pair error;
+  for (const piece& p : pieces) {
+    total.acceleration += p.kronrod.acceleration;
+    total.displacement += p.kronrod.displacement;
+    error.acceleration += p.error.acceleration;
+    error.displacement += p.error.displacement;
+  }
+  // Each piece's weight against the first totals: what a halving can gain.
+  const integral_pair scale = total;
+  auto weigh = [&](piece& p) {
+    p.weight = std::fmax(p.error.acceleration / scale.acceleration,
+                         p.error.displacement / scale.displacement);
+  };
+  auto lighter = [](const piece& a, const piece& b) { return a.weight < b.weight; };
+  for (piece& p : pieces) {
+    weigh(p);
+  }
+  std::make_heap(pieces.begin(), pieces.end(), lighter);
+  for (int halvings = 0; error.acceleration > tolerance * total.acceleration ||
+                         error.displacement > tolerance * total.displacement;
+       ++halvings) {
+    std::pop_heap(pieces.begin(), pieces.end(), lighter);
+    piece worst = pieces.back();
+    pieces.pop_back();
+    if (worst.depth >= deepest || halvings >= most_halvings || !(worst.weight >= 0)) {
+      return std::nullopt;
+    }
+    double centre = (worst.v1 + worst.v2) / 2;
+    const segment_law& law = laws[worst.law];
+    piece halves[2] = {evaluate(worst.v1, centre, worst.law, law, worst.depth + 1, c),
+                       evaluate(centre, worst.v2, worst.law, law, worst.depth + 1, c)};
+    total.acceleration -= worst.kronrod.acceleration;
+    total.displacement -= worst.kronrod.displacement;
+    error.acceleration -= worst.error.acceleration;
+    error.displacement -= worst.error.displacement;
+    for (piece& half : halves) {
+      total.acceleration += half.kronrod.acceleration;
+      total.displacement += half.kronrod.displacement;
+      error.acceleration += half.error.acceleration;
+      error.displacement += half.error.displacement;
+      weigh(half);
+      pieces.push_back(half);
+      std::push_heap(pieces.begin(), pieces.end(), lighter);
+    }
+  }
+  // The running sums took and gave back; the last ones are added afresh.
+  total = closed;
+  for (const piece& p : pieces) {
+    total.acceleration += p.kronrod.acceleration;
+    total.displacement += p.kronrod.displacement;
   }
   return total;
 }
@@ -259,7 +382,11 @@ std::string refusal(const profile& psd, oscillator system) {
 
 }  // namespace
 
-sdof_response respond(const profile& psd, oscillator system) {
+namespace {
+
+// respond, with the whole segments' nodes prepared (one a segment, or none).
+sdof_response respond_with(const profile& psd, oscillator system,
+                           const std::vector<prepared_segment>& prepared) {
   sdof_response response;
   response.fn = system.fn;
   response.q = system.q;
@@ -270,8 +397,10 @@ sdof_response respond(const profile& psd, oscillator system) {
   // Now a PSD of at least two breakpoints, fn positive and finite, Q > 0.5.
   const system_constants c = constants_of(system);
   const std::vector<spectrum_point>& points = psd.breakpoints;
-  quadrature_state state;
-  integral_pair total;
+  // The flat segments' closed forms, and the pieces left to the quadrature.
+  integral_pair closed;
+  std::vector<segment_law> laws;
+  std::vector<piece> pieces;
   const double closed_form_top = std::log(2.0);
   for (std::size_t i = 1; i < points.size(); ++i) {
     spectrum_point from = points[i - 1];
@@ -281,35 +410,36 @@ sdof_response respond(const profile& psd, oscillator system) {
     }
     double v1 = log_ratio(from.frequency, c.fn);
     double v2 = log_ratio(to.frequency, c.fn);
-    segment_law law{v1, from.amplitude, segment_slope(from, to)};
-    integral_pair part;
+    laws.push_back({v1, from.amplitude, segment_slope(from, to)});
+    double quadrature_from = v1;
     if (from.amplitude == to.amplitude) {
       // Flat: closed form up to 2 fn. Above, where 1 / D falls as s^4 and
       // the antiderivative's terms would cancel, the quadrature takes over.
       if (v1 < closed_form_top) {
         double r2 = v2 < closed_form_top ? std::exp(v2) : 2.0;
-        part = flat_segment(from.amplitude, std::exp(v1), r2, c);
+        integral_pair part = flat_segment(from.amplitude, std::exp(v1), r2, c);
+        closed.acceleration += part.acceleration;
+        closed.displacement += part.displacement;
       }
-      if (v2 > closed_form_top) {
-        integral_pair above = integrate_span(std::fmax(v1, closed_form_top), v2, law, c, state);
-        part.acceleration += above.acceleration;
-        part.displacement += above.displacement;
-      }
-    } else {
-      part = integrate_span(v1, v2, law, c, state);
+      quadrature_from = std::fmax(v1, closed_form_top);
     }
-    total.acceleration += part.acceleration;
-    total.displacement += part.displacement;
+    if (quadrature_from < v2) {
+      const prepared_segment* whole =
+          quadrature_from == v1 && !prepared.empty() ? &prepared[i - 1] : nullptr;
+      cut_span(quadrature_from, v2, laws.size() - 1, laws.back(), c, whole, pieces);
+    }
   }
+  std::optional<integral_pair> integrals = refine(pieces, closed, laws, c);
+  if (!integrals) {
+    response.message = "the response integral did not converge";
+    return response;
+  }
+  const integral_pair total = *integrals;
   // Both integrals are over r: df = fn dr.
   double mean_square = c.fn * total.acceleration;
   double omega = 2 * pi * c.fn;
   double displacement_square = c.fn * total.displacement;
   double displacement_scale = standard_gravity / (omega * omega);
-  if (!state.converged) {
-    response.message = "the response integral did not converge";
-    return response;
-  }
   if (!(mean_square < HUGE_VAL) || !(displacement_square < HUGE_VAL)) {
     response.message = "the response integral leaves the range of numbers";
     return response;
@@ -325,12 +455,28 @@ sdof_response respond(const profile& psd, oscillator system) {
   return response;
 }
 
+}  // namespace
+
+sdof_response respond(const profile& psd, oscillator system) {
+  return respond_with(psd, system, {});
+}
+
 std::vector<sdof_response> response_spectrum(const profile& psd, const std::vector<double>& fn,
                                              double q) {
+  // The nodes of whole segments are the same for every fn: worked out once.
+  std::vector<prepared_segment> prepared;
+  if (fn.size() > 1 && psd.kind == profile_kind::psd) {
+    const std::vector<spectrum_point>& points = psd.breakpoints;
+    for (std::size_t i = 1; i < points.size(); ++i) {
+      prepared.push_back(points[i - 1].frequency < points[i].frequency
+                             ? prepare(points[i - 1], points[i])
+                             : prepared_segment{});
+    }
+  }
   std::vector<sdof_response> responses;
   responses.reserve(fn.size());
   for (double frequency : fn) {
-    responses.push_back(respond(psd, {frequency, q}));
+    responses.push_back(respond_with(psd, {frequency, q}, prepared));
   }
   return responses;
 }
