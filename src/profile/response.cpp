@@ -207,12 +207,14 @@ piece evaluate(double v1, double v2, std::size_t law_index, const segment_law& l
 struct prepared_segment {
   double frequency[15] = {};
   double level[15] = {};
+  double slope = 0;
 };
 
 prepared_segment prepare(spectrum_point from, spectrum_point to) {
   prepared_segment made;
   double half = log_ratio(to.frequency, from.frequency) / 2;
   double slope = segment_slope(from, to);
+  made.slope = slope;
   for (int i = 0; i < 15; ++i) {
     double x = i < 8 ? -kronrod_nodes[i] : kronrod_nodes[i - 8];
     double t = half * (1 + x);  // ln(f / f1)
@@ -272,25 +274,35 @@ piece evaluate_prepared(double v1, double v2, std::size_t law_index, const prepa
 void cut_span(double v1, double v2, std::size_t law_index, const segment_law& law,
               const system_constants& c, const prepared_segment* whole,
               std::vector<piece>& pieces) {
-  double reach = std::fmax(std::fabs(v1), std::fabs(v2));
-  int levels = 0;
-  while (std::ldexp(c.phi, levels) < reach && levels < 2100) {
-    ++levels;
-  }
   double from = v1;
   auto cut = [&](double v) {
-    if (from < v && v < v2) {
-      pieces.push_back(evaluate(from, v, law_index, law, 0, c));
-      from = v;
-    }
+    pieces.push_back(evaluate(from, v, law_index, law, 0, c));
+    from = v;
   };
-  // The negative cuts from the farthest in, then 0, then the positive ones.
-  for (int k = levels; k >= 0; --k) {
-    cut(-std::ldexp(c.phi, k));
+  // The cuts inside, in rising order: -phi 2^k from the farthest in, 0, then
+  // phi 2^k. Doubling and halving phi are exact.
+  if (v1 < 0) {
+    double k = c.phi;
+    while (2 * k < -v1) {
+      k *= 2;
+    }
+    for (; k >= c.phi && -k < v2; k /= 2) {
+      if (v1 < -k) {
+        cut(-k);
+      }
+    }
   }
-  cut(0);
-  for (int k = 0; k <= levels; ++k) {
-    cut(std::ldexp(c.phi, k));
+  if (v1 < 0 && 0 < v2) {
+    cut(0);
+  }
+  if (v2 > 0) {
+    double k = c.phi;
+    while (k <= from) {
+      k *= 2;
+    }
+    for (; k < v2; k *= 2) {
+      cut(k);
+    }
   }
   if (whole != nullptr && from == v1) {
     pieces.push_back(evaluate_prepared(v1, v2, law_index, *whole, c));
@@ -402,15 +414,20 @@ sdof_response respond_with(const profile& psd, oscillator system,
   std::vector<segment_law> laws;
   std::vector<piece> pieces;
   const double closed_form_top = std::log(2.0);
+  // ln(f / fn) at the start of the next segment: where the last one ended,
+  // or a step's frequency, which is the same.
+  double next_v1 = log_ratio(points.front().frequency, c.fn);
   for (std::size_t i = 1; i < points.size(); ++i) {
     spectrum_point from = points[i - 1];
     spectrum_point to = points[i];
     if (from.frequency == to.frequency) {
       continue;  // a vertical step has no width
     }
-    double v1 = log_ratio(from.frequency, c.fn);
+    double v1 = next_v1;
     double v2 = log_ratio(to.frequency, c.fn);
-    laws.push_back({v1, from.amplitude, segment_slope(from, to)});
+    next_v1 = v2;
+    double slope = prepared.empty() ? segment_slope(from, to) : prepared[i - 1].slope;
+    laws.push_back({v1, from.amplitude, slope});
     double quadrature_from = v1;
     if (from.amplitude == to.amplitude) {
       // Flat: closed form up to 2 fn. Above, where 1 / D falls as s^4 and

@@ -51,13 +51,14 @@ struct sdof_response {
 // sloped segments they are by adaptive Gauss-Kronrod quadrature (7 and 15
 // points) in ln f, on pieces cut at the breakpoints, at fn and at
 // fn e^(+-phi 2^k), phi = asin(zeta) being the distance of the integrand's
-// poles from the real axis in ln f; a piece is halved until its 7- and
-// 15-point results agree to 1e-12 of themselves, so the 15-point result is
-// exact well within 1e-10.
+// poles from the real axis in ln f; the piece of largest error is halved
+// until the differences of the 7- and 15-point results add up to 1e-12 of
+// each integral, so that the 15-point results are exact well within 1e-10.
 sdof_response respond(const profile& psd, oscillator system);
 
 // Takes a resolved PSD, natural frequencies and Q; returns the response at each
-// fn in turn, as respond gives it (the vibration response spectrum). Each
+// fn in turn, as respond gives it (the vibration response spectrum), the
+// quadrature's nodes on whole segments worked out once for every fn. Each
 // record's ok and message are its own.
 std::vector<sdof_response> response_spectrum(const profile& psd, const std::vector<double>& fn,
                                              double q);
