@@ -286,10 +286,11 @@ void cut_span(double v1, double v2, std::size_t law_index, const segment_law& la
     while (2 * k < -v1) {
       k *= 2;
     }
-    for (; k >= c.phi && -k < v2; k /= 2) {
+    while (k >= c.phi && -k < v2) {
       if (v1 < -k) {
         cut(-k);
       }
+      k /= 2;
     }
   }
   if (v1 < 0 && 0 < v2) {
@@ -300,8 +301,9 @@ void cut_span(double v1, double v2, std::size_t law_index, const segment_law& la
     while (k <= from) {
       k *= 2;
     }
-    for (; k < v2; k *= 2) {
+    while (k < v2) {
       cut(k);
+      k *= 2;
     }
   }
   if (whole != nullptr && from == v1) {

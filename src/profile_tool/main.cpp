@@ -58,7 +58,7 @@ struct unit_suffix {
 // Quantities on the command line: a positive finite number, alone (in the SI
 // unit) or followed by one of `units` ("100Hz", "2.5kHz", "90s", "2min"),
 // written back as the number in the SI unit.
-CLI::Validator quantity_check(std::vector<unit_suffix> units, const std::string& what) {
+CLI::Validator quantity_check(const std::vector<unit_suffix>& units, const std::string& what) {
   return {[=](std::string& text) -> std::string {
             const char* start = text.c_str();
             char* end = nullptr;
@@ -328,13 +328,14 @@ void define(CLI::App& app, command_line& line) {
       ->required()
       ->check(number_check(0.5, false, "a number above 0.5"))
       ->option_text("Q REQUIRED");
-  CLI::Option* fn = vrs->add_option("--fn", line.frequencies, "Natural frequencies")
+  CLI::Option* fn = vrs->add_option("--fn", line.frequencies, "Natural frequencies in Hz (or kHz)")
                         ->transform(frequency)
                         ->option_text("HZ ...");
-  CLI::Option* from = vrs->add_option("--from", line.from, "First natural frequency")
-                          ->transform(frequency)
-                          ->option_text("HZ");
-  CLI::Option* to = vrs->add_option("--to", line.to, "Last natural frequency")
+  CLI::Option* from =
+      vrs->add_option("--from", line.from, "First natural frequency of a grid per octave")
+          ->transform(frequency)
+          ->option_text("HZ");
+  CLI::Option* to = vrs->add_option("--to", line.to, "Last natural frequency of the grid, at most")
                         ->transform(frequency)
                         ->option_text("HZ");
   CLI::Option* per_octave =
@@ -344,7 +345,8 @@ void define(CLI::App& app, command_line& line) {
   per_octave->needs(from)->needs(to)->excludes(fn);
   from->needs(per_octave);
   to->needs(per_octave);
-  vrs->add_option("--duration", line.duration, "Duration for the peak response")
+  vrs->add_option("--duration", line.duration,
+                  "Duration for the peak response, in s (or ms, min, h)")
       ->transform(quantity_check({{"ms", 0.001}, {"s", 1}, {"min", 60}, {"h", 3600}},
                                  "a positive duration (ms, s, min or h)"))
       ->option_text("T");
