@@ -120,6 +120,28 @@ TEST(respond, extreme_damping) {
   }
 }
 
+// Far below the band the mass stays put: its displacement relative to the
+// base is the base's own. Far above it the mass follows the base: its G rms
+// is the profile's. Beyond, the integrals leave the range of doubles, which
+// is said rather than answered as 0.
+TEST(respond, far_from_the_band) {
+  const profile sloped{profile_kind::psd, {{20, 0.01}, {80, 0.04}, {350, 0.04}, {2000, 0.007}}};
+  const profile_summary base = summarize(sloped);
+  const sdof_response soft = respond(sloped, {1e-8, 10});
+  ASSERT_TRUE(soft.ok) << soft.message;
+  EXPECT_NEAR(soft.relative_displacement_rms, base.displacement_rms, 1e-12 * base.displacement_rms);
+  EXPECT_LT(soft.grms, 1e-8);
+  const sdof_response stiff = respond(sloped, {1e12, 10});
+  ASSERT_TRUE(stiff.ok) << stiff.message;
+  EXPECT_NEAR(stiff.grms, base.grms, 1e-12 * base.grms);
+  for (double fn : {1e-300, 1e300}) {
+    const sdof_response beyond = respond(sloped, {fn, 10});
+    EXPECT_FALSE(beyond.ok);
+    EXPECT_EQ(beyond.message,
+              "the response at " + four_digits(fn) + " Hz leaves the range of numbers");
+  }
+}
+
 TEST(response_spectrum, each_record_its_own) {
   const std::vector<sdof_response> responses = response_spectrum(flat, {100, -5, 1e5}, 10);
   ASSERT_EQ(responses.size(), 3u);

@@ -28,6 +28,8 @@ struct system_constants {
   double zeta2 = 0;   // zeta^2
   double half_a = 0;  // sqrt(1 - zeta^2): D(r) = (r^2 + 2 h r + 1)(r^2 - 2 h r + 1)
   double phi = 0;     // asin(zeta)
+  double inverse_fn = 0;
+  double inverse_fn_cube = 0;
 };
 
 system_constants constants_of(oscillator system) {
@@ -40,12 +42,16 @@ system_constants constants_of(oscillator system) {
   double two_q = 2 * system.q;
   c.half_a = std::sqrt((two_q - 1) * (two_q + 1)) / two_q;
   c.phi = std::atan2(c.zeta, c.half_a);
+  c.inverse_fn = 1 / c.fn;
+  c.inverse_fn_cube = c.inverse_fn * c.inverse_fn * c.inverse_fn;
   return c;
 }
 
 // The two integrals of a piece of the profile, before their constant
-// factors: of P(f) N(r) / D(r) over r, N being 1 + (2 zeta r)^2 for the
-// acceleration and 1 for the displacement.
+// factors: of P(f) (1 + (2 zeta r)^2) / D(r) over r for the acceleration, and
+// of P(f) / (fn^4 D(r)) over f for the displacement, which far above fn is
+// P(f) / (f^4 D(s)), s = 1 / r, and so stays within the range of doubles
+// however soft the system.
 struct integral_pair {
   double acceleration = 0;
   double displacement = 0;
@@ -83,8 +89,9 @@ double flat_integral(double alpha, double beta, double x1, double x2, const syst
   return a / 2 * log_difference + cc / z * angles;
 }
 
-// Takes a flat segment's level and its ends as r1 < r2 <= 2; returns both
-// integrals over r. Below r = 1 the integrands are x = r's; above it they
+// Takes a flat segment's level and its ends as r1 < r2 <= 2; returns the
+// integrals over r of level N(r) / D(r) (the displacement's wants 1 / fn^3
+// more to be over f). Below r = 1 the integrands are x = r's; above it they
 // are written in s = 1 / r, where D(1 / s) = D(s) / s^4 turns
 // (1 + 4 zeta^2 r^2) / D(r) dr into (4 zeta^2 + s^2) / D(s) ds and
 // 1 / D(r) dr into s^2 / D(s) ds, so that both run over 0 < x <= 1.
@@ -141,11 +148,12 @@ struct segment_law {
   double slope = 0;
 };
 
-// The integrands of both integrals over v at v, r = e^v: P(f) r N(r) / D(r)
-// (dr = r dv). Above r = 1 they are written in s = 1 / r (r N / D =
-// s (s^2 + 4 zeta^2) / D(s) and s^3 / D(s)), so that a frequency far above fn
-// neither overflows nor loses the integrand to infinity over infinity. 1 - r^2
-// is -expm1(2v), which keeps its digits at resonance.
+// The integrands of both integrals over v at v, r = e^v (dr = r dv, df = f dv):
+// P(f) r (1 + 4 zeta^2 r^2) / D(r) and P(f) r / (fn^3 D(r)). Above r = 1 they
+// are written in s = 1 / r, as P(f) s (s^2 + 4 zeta^2) / D(s) and
+// P(f) / (f^3 D(s)), so that a frequency far above fn neither overflows nor
+// loses the integrand to infinity over infinity. 1 - r^2 is -expm1(2v),
+// which keeps its digits at resonance.
 integral_pair integrands(double v, const segment_law& law, const system_constants& c) {
   double level = law.level1 * std::exp(law.slope * (v - law.v1));
   double w = v <= 0 ? v : -v;
@@ -154,9 +162,10 @@ integral_pair integrands(double v, const segment_law& law, const system_constant
   double x2 = x * x;
   double d = e * e + 4 * c.zeta2 * x2;
   if (v <= 0) {
-    return {level * x * (1 + 4 * c.zeta2 * x2) / d, level * x / d};
+    return {level * x * (1 + 4 * c.zeta2 * x2) / d, level * x / d * c.inverse_fn_cube};
   }
-  return {level * x * (x2 + 4 * c.zeta2) / d, level * x * x2 / d};
+  double inverse_f = x * c.inverse_fn;
+  return {level * x * (x2 + 4 * c.zeta2) / d, level * inverse_f * inverse_f * inverse_f / d};
 }
 
 // A piece of a segment over v, with its 15-point results and their
@@ -206,6 +215,7 @@ piece evaluate(double v1, double v2, std::size_t law_index, const segment_law& l
 // offset.
 struct prepared_segment {
   double frequency[15] = {};
+  double inverse_cube[15] = {};  // 1 / f^3
   double level[15] = {};
   double slope = 0;
 };
@@ -220,6 +230,8 @@ prepared_segment prepare(spectrum_point from, spectrum_point to) {
     double t = half * (1 + x);  // ln(f / f1)
     made.frequency[i] = from.frequency * std::exp(t);
     made.level[i] = from.amplitude * std::exp(slope * t);
+    double inverse = 1 / made.frequency[i];
+    made.inverse_cube[i] = inverse * inverse * inverse;
   }
   return made;
 }
@@ -240,8 +252,9 @@ piece evaluate_prepared(double v1, double v2, std::size_t law_index, const prepa
     double e = (x - 1) * (x + 1);
     double d = e * e + 4 * c.zeta2 * x2;
     double scaled = nodes.level[i] * x / d;
-    values[i] = below ? integral_pair{scaled * (1 + 4 * c.zeta2 * x2), scaled}
-                      : integral_pair{scaled * (x2 + 4 * c.zeta2), scaled * x2};
+    values[i] = below ? integral_pair{scaled * (1 + 4 * c.zeta2 * x2), scaled * c.inverse_fn_cube}
+                      : integral_pair{scaled * (x2 + 4 * c.zeta2),
+                                      nodes.level[i] * nodes.inverse_cube[i] / d};
   }
   integral_pair kronrod;
   integral_pair gauss;
@@ -330,9 +343,11 @@ std::optional<integral_pair> refine(std::vector<piece>& pieces, integral_pair cl
   }
   // Each piece's weight against the first totals: what a halving can gain.
   const integral_pair scale = total;
+  // An integral that underflowed to 0 has nothing left to gain.
+  auto fraction = [](double part, double whole) { return whole > 0 ? part / whole : 0; };
   auto weigh = [&](piece& p) {
-    p.weight = std::fmax(p.error.acceleration / scale.acceleration,
-                         p.error.displacement / scale.displacement);
+    p.weight = std::fmax(fraction(p.error.acceleration, scale.acceleration),
+                         fraction(p.error.displacement, scale.displacement));
   };
   auto lighter = [](const piece& a, const piece& b) { return a.weight < b.weight; };
   for (piece& p : pieces) {
@@ -438,7 +453,7 @@ sdof_response respond_with(const profile& psd, oscillator system,
         double r2 = v2 < closed_form_top ? std::exp(v2) : 2.0;
         integral_pair part = flat_segment(from.amplitude, std::exp(v1), r2, c);
         closed.acceleration += part.acceleration;
-        closed.displacement += part.displacement;
+        closed.displacement += part.displacement * c.inverse_fn_cube;
       }
       quadrature_from = std::fmax(v1, closed_form_top);
     }
@@ -454,18 +469,21 @@ sdof_response respond_with(const profile& psd, oscillator system,
     return response;
   }
   const integral_pair total = *integrals;
-  // Both integrals are over r: df = fn dr.
+  // The acceleration's integral is over r: df = fn dr. Neither integral
+  // can be 0: that, or an infinity, is one that left the range of doubles.
   double mean_square = c.fn * total.acceleration;
+  double displacement_square = total.displacement;
   double omega = 2 * pi * c.fn;
-  double displacement_square = c.fn * total.displacement;
   double displacement_scale = standard_gravity / (omega * omega);
-  if (!(mean_square < HUGE_VAL) || !(displacement_square < HUGE_VAL)) {
-    response.message = "the response integral leaves the range of numbers";
+  if (!(mean_square > 0 && mean_square < HUGE_VAL) ||
+      !(displacement_square > 0 && displacement_square < HUGE_VAL)) {
+    response.message = "the response at " + text(c.fn) + " Hz leaves the range of numbers";
     return response;
   }
   response.ok = true;
   response.grms = std::sqrt(mean_square);
-  response.relative_displacement_rms = displacement_scale * std::sqrt(displacement_square);
+  response.relative_displacement_rms =
+      standard_gravity / (4 * pi * pi) * std::sqrt(displacement_square);
   if (std::optional<double> level = level_at(psd, c.fn)) {
     response.miles = true;
     response.miles_grms = std::sqrt(pi / 2 * c.fn * system.q * *level);
