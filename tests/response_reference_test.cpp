@@ -283,6 +283,8 @@ TEST(response_reference, exact_response) {
       {"odd_slopes", odd_slopes, 60, 10},
       {"odd_slopes_fn_on_step", odd_slopes, 500, 25},
       {"odd_slopes_q_100", odd_slopes, 1234.5, 100},
+      {"odd_slopes_q_1000", odd_slopes, 77.7, 1000},
+      {"specification_q_1000_near_corner", specification, 80.01, 1000},
       {"odd_slopes_low_q", odd_slopes, 2000, 0.6},
       {"navmat_p9492", navmat, 100, 10},
       {"navmat_p9492_above_band", navmat, 3000, 10},
