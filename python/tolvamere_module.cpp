@@ -1,0 +1,613 @@
+// The `tolvamere` module for Python: the profile library and the crossing over
+// NumPy arrays. One normaliser per kind of argument turns what Python hands
+// in into doubles; the library does the arithmetic with the interpreter's
+// lock released; errors are ProfileError with the tool's message and line.
+#include <Python.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+
+#include "answers.h"
+#include "docstrings.h"
+#include "tolvamere/line_crossing.h"
+#include "tolvamere/profile.h"
+
+namespace py = pybind11;
+
+namespace {
+
+using tolvamere::profile;
+using tolvamere::profile_kind;
+using tolvamere::spectrum_point;
+
+// A resolved profile as Python holds it: never changed after it is made.
+struct python_profile {
+  profile resolved;
+  // Per breakpoint: whether its level was given rather than worked out.
+  std::vector<bool> typed;
+  std::vector<tolvamere::table_message> warnings;
+};
+
+struct python_envelope {
+  python_profile enveloped;
+  std::vector<double> crossings;
+  std::vector<std::int64_t> governing;
+};
+
+// ---- Errors -------------------------------------------------------------------
+
+// tolvamere.ProfileError, made when the module is imported; the module keeps
+// it for the life of the interpreter.
+PyObject* profile_error_type = nullptr;
+
+// Raises ProfileError: str() is the tool's diagnostic ("spec.csv:3: text",
+// "line 3: text" for text without a file, or the text alone), `message` the
+// text, `line` the line (None when there is none), `path` the file or None.
+[[noreturn]] void raise_profile_error(const std::string& message, std::size_t line = 0,
+                                      const py::object& path = py::none()) {
+  std::string shown = message;
+  if (line != 0) {
+    std::string where = path.is_none()
+                            ? "line " + std::to_string(line)
+                            : py::str(path).cast<std::string>() + ':' + std::to_string(line);
+    shown = where + ": " + message;
+  } else if (!path.is_none()) {
+    shown = py::str(path).cast<std::string>() + ": " + message;
+  }
+  py::object error = py::reinterpret_borrow<py::object>(profile_error_type)(shown);
+  error.attr("message") = message;
+  error.attr("line") = line == 0 ? py::object(py::none()) : py::object(py::int_(line));
+  error.attr("path") = path;
+  PyErr_SetObject(profile_error_type, error.ptr());
+  throw py::error_already_set();
+}
+
+// ---- Arguments ------------------------------------------------------------------
+
+using double_array = py::array_t<double, py::array::c_style | py::array::forcecast>;
+
+// Any number, list or array of any real dtype as contiguous doubles.
+double_array doubles_of(const py::handle& values) {
+  return double_array(py::reinterpret_borrow<py::object>(values));
+}
+
+profile_kind kind_of(const std::string& kind) {
+  if (kind == "psd") {
+    return profile_kind::psd;
+  }
+  if (kind == "srs") {
+    return profile_kind::srs;
+  }
+  throw py::value_error("kind must be \"psd\" or \"srs\", not \"" + kind + "\"");
+}
+
+std::optional<profile_kind> optional_kind_of(const std::optional<std::string>& kind) {
+  if (!kind) {
+    return std::nullopt;
+  }
+  return kind_of(*kind);
+}
+
+const char* kind_name(profile_kind kind) { return kind == profile_kind::psd ? "psd" : "srs"; }
+
+double finite_number(double value, const char* name, bool zero_allowed) {
+  if (!std::isfinite(value) || value < 0 || (value == 0 && !zero_allowed)) {
+    throw py::value_error(std::string(name) + " must be " +
+                          (zero_allowed ? "0 or more" : "positive") + " and finite, not " +
+                          tolvamere::shortest_text(value));
+  }
+  return value;
+}
+
+// ---- Profiles ---------------------------------------------------------------
+
+python_profile profile_of_reading(tolvamere::table_reading reading, const py::object& path) {
+  if (!reading.ok) {
+    raise_profile_error(reading.error.text, reading.error.line, path);
+  }
+  python_profile made{std::move(reading.resolved), {}, std::move(reading.warnings)};
+  made.typed.reserve(reading.rows.size());
+  for (const tolvamere::table_row& row : reading.rows) {
+    made.typed.push_back(row.level_typed);
+  }
+  return made;
+}
+
+// A profile the library worked out (a sample, an envelope): no level typed.
+python_profile computed_profile(profile resolved) {
+  std::vector<bool> typed(resolved.breakpoints.size(), false);
+  return {std::move(resolved), std::move(typed), {}};
+}
+
+struct file_source {
+  std::FILE* stream = nullptr;
+  int error = 0;
+};
+
+std::size_t read_piece(void* context, char* buffer, std::size_t size) {
+  auto* source = static_cast<file_source*>(context);
+  std::size_t count = std::fread(buffer, 1, size, source->stream);
+  if (count == 0 && std::ferror(source->stream) != 0) {
+    source->error = errno;
+  }
+  return count;
+}
+
+python_profile read_profile(const py::object& path, const std::optional<std::string>& text,
+                            const std::optional<std::string>& kind) {
+  if (path.is_none() == !text) {
+    throw py::type_error("read_profile takes a path or text=, not both");
+  }
+  tolvamere::table_options options{optional_kind_of(kind), "kind=\"" + kind.value_or("") + "\""};
+  tolvamere::table_reading reading;
+  if (text) {
+    py::gil_scoped_release unlocked;
+    reading = tolvamere::read_profile_table(*text, options);
+  } else {
+    py::object name = py::module_::import("os").attr("fsdecode")(path);
+    std::string bytes = py::module_::import("os").attr("fsencode")(path).cast<std::string>();
+    // Binary mode: the reader takes CR LF itself.
+    file_source source{std::fopen(bytes.c_str(), "rb"), 0};
+    if (source.stream == nullptr) {
+      PyErr_SetFromErrnoWithFilenameObject(PyExc_OSError, name.ptr());
+      throw py::error_already_set();
+    }
+    {
+      py::gil_scoped_release unlocked;
+      reading = tolvamere::read_profile_table({read_piece, &source}, options);
+      std::fclose(source.stream);
+    }
+    if (source.error != 0) {
+      errno = source.error;
+      PyErr_SetFromErrnoWithFilenameObject(PyExc_OSError, name.ptr());
+      throw py::error_already_set();
+    }
+    return profile_of_reading(std::move(reading), name);
+  }
+  return profile_of_reading(std::move(reading), py::none());
+}
+
+// A value as a cell of a table: its exact text, or empty (worked out) for NaN.
+std::string cell_text(double value) {
+  return std::isnan(value) ? std::string() : tolvamere::shortest_text(value);
+}
+
+python_profile make_profile(const py::handle& frequencies, const py::handle& levels,
+                            const std::string& kind, const py::handle& slopes) {
+  double_array f = doubles_of(frequencies);
+  double_array a = doubles_of(levels);
+  std::optional<double_array> s;
+  if (!slopes.is_none()) {
+    s = doubles_of(slopes);
+  }
+  auto one_row_each = [&](const double_array& values) {
+    return values.ndim() == 1 && values.shape(0) == f.shape(0);
+  };
+  if (f.ndim() != 1 || !one_row_each(a) || (s && !one_row_each(*s))) {
+    throw py::value_error("frequencies, levels and slopes must be 1-d arrays of one length");
+  }
+  tolvamere::table_options options{kind_of(kind), "kind=\"" + kind + "\""};
+  auto count = static_cast<std::size_t>(f.shape(0));
+  const double* f_data = f.data();
+  const double* a_data = a.data();
+  const double* s_data = s ? s->data() : nullptr;
+  tolvamere::table_reading reading;
+  {
+    py::gil_scoped_release unlocked;
+    // The reader judges the values as it judges a table's, one row each.
+    std::vector<tolvamere::table_cells> rows(count);
+    for (std::size_t i = 0; i < count; ++i) {
+      rows[i].line = i + 1;
+      rows[i].field[0] = cell_text(f_data[i]);
+      rows[i].field[1] = cell_text(a_data[i]);
+      rows[i].field[2] = s_data == nullptr ? std::string() : cell_text(s_data[i]);
+    }
+    reading = tolvamere::read_profile_cells(rows, options);
+  }
+  return profile_of_reading(std::move(reading), py::none());
+}
+
+// A read-only view of one column of the breakpoints, kept alive by `owner`.
+py::array breakpoint_column(const py::object& owner, bool levels) {
+  const auto& points = owner.cast<const python_profile&>().resolved.breakpoints;
+  const double* first = levels ? &points.front().amplitude : &points.front().frequency;
+  py::array_t<double> column({static_cast<py::ssize_t>(points.size())},
+                             {static_cast<py::ssize_t>(sizeof(spectrum_point))}, first, owner);
+  column.attr("setflags")(py::arg("write") = false);
+  return column;
+}
+
+py::array read_only(py::array values) {
+  values.attr("setflags")(py::arg("write") = false);
+  return values;
+}
+
+std::string profile_repr(const python_profile& shown) {
+  const std::vector<spectrum_point>& points = shown.resolved.breakpoints;
+  std::string text =
+      std::string("Profile: ") + (shown.resolved.kind == profile_kind::psd ? "a PSD" : "an SRS") +
+      ", " + std::to_string(points.size()) + " breakpoints, " + band_text(shown.resolved) + "\n";
+  // The first and last five rows of a long profile, with "..." between.
+  constexpr std::size_t kept = 5;
+  text_table table{{"Frequency (Hz)", level_heading(shown.resolved.kind)}, {}, "rr"};
+  bool worked_out = false;
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    if (points.size() > 4 * kept && i == kept) {
+      table.rows.push_back({"...", "..."});
+      i = points.size() - kept;
+    }
+    bool typed = shown.typed[i];
+    worked_out = worked_out || !typed;
+    table.rows.push_back({tolvamere::four_digits(points[i].frequency),
+                          tolvamere::four_digits(points[i].amplitude) + (typed ? " " : "*")});
+  }
+  text += render(table);
+  if (worked_out) {
+    text += "* worked out\n";
+  }
+  text.pop_back();
+  return text;
+}
+
+// ---- Levels -------------------------------------------------------------------
+
+// Runs job(from, to) over [0, count) in pieces on several threads when the
+// count is big enough to pay for them.
+template <typename job_type>
+void in_pieces(std::size_t count, const job_type& job) {
+  constexpr std::size_t piece_least = 1 << 16;
+  std::size_t threads =
+      std::min<std::size_t>({count / piece_least, std::thread::hardware_concurrency(), 8});
+  if (threads < 2) {
+    job(std::size_t{0}, count);
+    return;
+  }
+  std::vector<std::thread> running;
+  std::size_t piece = (count + threads - 1) / threads;
+  for (std::size_t from = piece; from < count; from += piece) {
+    running.emplace_back([&job, from, to = std::min(count, from + piece)] { job(from, to); });
+  }
+  job(std::size_t{0}, piece);
+  for (std::thread& thread : running) {
+    thread.join();
+  }
+}
+
+py::object level_at(const python_profile& shown, const py::handle& frequencies) {
+  double_array f = doubles_of(frequencies);
+  auto count = static_cast<std::size_t>(f.size());
+  py::array_t<double> levels(std::vector<py::ssize_t>(f.shape(), f.shape() + f.ndim()));
+  const double* in = f.data();
+  double* out = levels.mutable_data();
+  {
+    py::gil_scoped_release unlocked;
+    in_pieces(count, [&](std::size_t from, std::size_t to) {
+      for (std::size_t i = from; i < to; ++i) {
+        out[i] = tolvamere::level_at(shown.resolved, in[i]).value_or(NAN);
+      }
+    });
+  }
+  if (f.ndim() == 0 && !py::isinstance<py::array>(frequencies)) {
+    return py::float_(out[0]);
+  }
+  return levels;
+}
+
+py::object step_at(const python_profile& shown, double frequency) {
+  std::optional<tolvamere::step_levels> step = tolvamere::step_at(shown.resolved, frequency);
+  if (!step) {
+    return py::none();
+  }
+  return py::make_tuple(step->before, step->after);
+}
+
+// ---- Summary ------------------------------------------------------------------
+
+template <typename field_type>
+py::array segment_column(const tolvamere::profile_summary& summary, field_type field) {
+  py::array_t<double> column(static_cast<py::ssize_t>(summary.segments.size()));
+  double* out = column.mutable_data();
+  for (std::size_t i = 0; i < summary.segments.size(); ++i) {
+    out[i] = summary.segments[i].*field;
+  }
+  return read_only(std::move(column));
+}
+
+// ---- Scaling, envelopes, checks, samples --------------------------------------
+
+python_profile scaled(const python_profile& shown, std::optional<profile> resolved,
+                      const std::string& reason) {
+  if (!resolved) {
+    raise_profile_error(reason);
+  }
+  return {std::move(*resolved), shown.typed, shown.warnings};
+}
+
+python_profile scale_db(const python_profile& shown, double db) {
+  std::optional<profile> resolved;
+  {
+    py::gil_scoped_release unlocked;
+    resolved = tolvamere::scale_by_db(shown.resolved, db);
+  }
+  return scaled(shown, std::move(resolved), scale_db_message(db));
+}
+
+python_profile scale_to_grms(const python_profile& shown, double grms) {
+  if (shown.resolved.kind != profile_kind::psd) {
+    raise_profile_error(srs_grms_message());
+  }
+  std::optional<profile> resolved;
+  {
+    py::gil_scoped_release unlocked;
+    resolved = tolvamere::scale_to_grms(shown.resolved, grms);
+  }
+  return scaled(shown, std::move(resolved), scale_grms_message(grms));
+}
+
+python_envelope envelope(const std::vector<const python_profile*>& inputs,
+                         const std::string& side) {
+  if (side != "max" && side != "min") {
+    throw py::value_error("side must be \"max\" or \"min\", not \"" + side + "\"");
+  }
+  if (inputs.empty()) {
+    throw py::value_error("envelope needs one profile or more");
+  }
+  std::vector<profile> profiles;
+  profiles.reserve(inputs.size());
+  for (const python_profile* input : inputs) {
+    profiles.push_back(input->resolved);
+  }
+  tolvamere::envelope_result result;
+  {
+    py::gil_scoped_release unlocked;
+    result = tolvamere::envelope(profiles, side == "max" ? tolvamere::envelope_side::maximum
+                                                         : tolvamere::envelope_side::minimum);
+  }
+  switch (result.status) {
+    case tolvamere::envelope_status::enveloped:
+      break;
+    case tolvamere::envelope_status::gap:
+      raise_profile_error(gap_message(result.gap_from, result.gap_to, "profile"));
+    case tolvamere::envelope_status::step: {
+      bool ends = profiles[result.step_input].breakpoints.back().frequency == result.gap_from;
+      raise_profile_error(step_message("profiles[" + std::to_string(result.step_input) + "]", ends,
+                                       result.gap_from, result.step_db));
+    }
+    case tolvamere::envelope_status::mixed_kinds:
+      raise_profile_error(mixed_kinds_message("profiles"));
+    case tolvamere::envelope_status::no_profiles:
+    case tolvamere::envelope_status::unresolved:
+      raise_profile_error("the profiles cannot be enveloped");
+  }
+  python_envelope made;
+  for (std::size_t i = 0; i < result.crossing.size(); ++i) {
+    if (result.crossing[i]) {
+      made.crossings.push_back(result.enveloped.breakpoints[i].frequency);
+    }
+  }
+  made.governing.assign(result.governing.begin(), result.governing.end());
+  made.enveloped = computed_profile(std::move(result.enveloped));
+  return made;
+}
+
+std::vector<py::tuple> check_band(const python_profile& reference, const python_profile& measured,
+                                  double above, double below) {
+  finite_number(above, "above", true);
+  finite_number(below, "below", true);
+  if (reference.resolved.kind != measured.resolved.kind) {
+    raise_profile_error(mixed_kinds_message("profiles"));
+  }
+  tolvamere::band_check check;
+  {
+    py::gil_scoped_release unlocked;
+    check = tolvamere::check_band(reference.resolved, measured.resolved, above, below);
+  }
+  if (check.status == tolvamere::band_status::no_overlap) {
+    raise_profile_error(
+        no_overlap_message("the reference (" + band_text(reference.resolved) + ")",
+                           "the measured profile (" + band_text(measured.resolved) + ")"));
+  }
+  if (check.status != tolvamere::band_status::checked) {
+    raise_profile_error("the band check cannot be made");
+  }
+  std::vector<py::tuple> exits;
+  for (const tolvamere::band_exit& exit : check.exits) {
+    exits.push_back(py::make_tuple(exit.from, exit.to,
+                                   exit.side == tolvamere::band_side::above ? "above" : "below"));
+  }
+  return exits;
+}
+
+python_profile sample(const python_profile& shown, std::optional<double> per_octave,
+                      std::optional<double> step) {
+  if (per_octave.has_value() == step.has_value()) {
+    throw py::type_error("sample takes per_octave= or step=, one of them");
+  }
+  double spacing =
+      finite_number(per_octave ? *per_octave : *step, per_octave ? "per_octave" : "step", false);
+  std::optional<std::vector<spectrum_point>> samples;
+  {
+    py::gil_scoped_release unlocked;
+    samples = per_octave ? tolvamere::sample_per_octave(shown.resolved, spacing)
+                         : tolvamere::sample_by_step(shown.resolved, spacing);
+  }
+  if (!samples) {
+    raise_profile_error("more than " + std::to_string(tolvamere::sample_limit) + " samples from " +
+                        band_text(shown.resolved));
+  }
+  return computed_profile({shown.resolved.kind, std::move(*samples)});
+}
+
+// ---- The crossing -----------------------------------------------------------------
+
+spectrum_point point_of(const std::pair<double, double>& point) {
+  return {point.first, point.second};
+}
+
+py::tuple line_crossing(const std::pair<double, double>& p1, const std::pair<double, double>& p2,
+                        const std::pair<double, double>& p3, const std::pair<double, double>& p4) {
+  tolvamere::intersection_result result =
+      tolvamere::intersect_log_lines({point_of(p1), point_of(p2)}, {point_of(p3), point_of(p4)});
+  if (result.parallel) {
+    raise_profile_error(
+        "slopes must not be the same value: n1 = " + tolvamere::four_digits(result.n1) +
+        ", n2 = " + tolvamere::four_digits(result.n2));
+  }
+  return py::make_tuple(result.fn, result.amplitude);
+}
+
+}  // namespace
+
+PYBIND11_MODULE(tolvamere, module) {
+  module.doc() = docs::module_doc;
+
+  profile_error_type = PyErr_NewExceptionWithDoc("tolvamere.ProfileError", docs::profile_error,
+                                                 PyExc_ValueError, nullptr);
+  if (profile_error_type == nullptr) {
+    throw py::error_already_set();
+  }
+  module.add_object("ProfileError", py::reinterpret_borrow<py::object>(profile_error_type));
+
+  py::class_<python_profile>(module, "Profile", docs::profile_class)
+      .def_property_readonly(
+          "kind", [](const python_profile& shown) { return kind_name(shown.resolved.kind); },
+          docs::kind)
+      .def_property_readonly(
+          "frequencies", [](const py::object& self) { return breakpoint_column(self, false); },
+          docs::frequencies)
+      .def_property_readonly(
+          "levels", [](const py::object& self) { return breakpoint_column(self, true); },
+          docs::levels)
+      .def_property_readonly(
+          "typed",
+          [](const python_profile& shown) {
+            py::array_t<bool> typed(static_cast<py::ssize_t>(shown.typed.size()));
+            std::copy(shown.typed.begin(), shown.typed.end(), typed.mutable_data());
+            return read_only(std::move(typed));
+          },
+          docs::typed)
+      .def_property_readonly(
+          "warnings",
+          [](const python_profile& shown) {
+            py::list warnings;
+            for (const tolvamere::table_message& warning : shown.warnings) {
+              warnings.append(py::make_tuple(warning.line, warning.text));
+            }
+            return warnings;
+          },
+          docs::warnings)
+      .def("__len__", [](const python_profile& shown) { return shown.resolved.breakpoints.size(); })
+      .def("__repr__", &profile_repr);
+
+  py::class_<tolvamere::profile_summary>(module, "Summary", docs::summary_class)
+      .def_readonly("grms", &tolvamere::profile_summary::grms, docs::grms)
+      .def_readonly("velocity_rms", &tolvamere::profile_summary::velocity_rms, docs::velocity_rms)
+      .def_readonly("displacement_rms", &tolvamere::profile_summary::displacement_rms,
+                    docs::displacement_rms)
+      .def_readonly("displacement_peak_to_peak",
+                    &tolvamere::profile_summary::displacement_peak_to_peak,
+                    docs::displacement_peak_to_peak)
+      .def_property_readonly(
+          "from_hz",
+          [](const tolvamere::profile_summary& s) {
+            return segment_column(s, &tolvamere::segment_summary::from);
+          },
+          docs::from_hz)
+      .def_property_readonly(
+          "to_hz",
+          [](const tolvamere::profile_summary& s) {
+            return segment_column(s, &tolvamere::segment_summary::to);
+          },
+          docs::to_hz)
+      .def_property_readonly(
+          "n",
+          [](const tolvamere::profile_summary& s) {
+            return segment_column(s, &tolvamere::segment_summary::slope);
+          },
+          docs::n)
+      .def_property_readonly(
+          "db_per_octave",
+          [](const tolvamere::profile_summary& s) {
+            return segment_column(s, &tolvamere::segment_summary::db_per_octave);
+          },
+          docs::db_per_octave)
+      .def_property_readonly(
+          "mean_square",
+          [](const tolvamere::profile_summary& s) {
+            return segment_column(s, &tolvamere::segment_summary::mean_square);
+          },
+          docs::mean_square)
+      .def_property_readonly(
+          "share",
+          [](const tolvamere::profile_summary& s) {
+            return segment_column(s, &tolvamere::segment_summary::share);
+          },
+          docs::share)
+      .def("__repr__", [](const tolvamere::profile_summary& s) {
+        return "Summary(grms=" + tolvamere::four_digits(s.grms) +
+               ", velocity_rms=" + tolvamere::four_digits(s.velocity_rms) +
+               ", displacement_rms=" + tolvamere::four_digits(s.displacement_rms) +
+               ", displacement_peak_to_peak=" +
+               tolvamere::four_digits(s.displacement_peak_to_peak) + ")";
+      });
+
+  py::class_<python_envelope>(module, "Envelope", docs::envelope_class)
+      .def_property_readonly(
+          "profile", [](const python_envelope& e) { return e.enveloped; }, docs::envelope_profile)
+      .def_property_readonly(
+          "crossings",
+          [](const python_envelope& e) { return read_only(py::array(py::cast(e.crossings))); },
+          docs::crossings)
+      .def_property_readonly(
+          "governing",
+          [](const python_envelope& e) {
+            return read_only(py::array_t<std::int64_t>(static_cast<py::ssize_t>(e.governing.size()),
+                                                       e.governing.data()));
+          },
+          docs::governing);
+
+  module.def("read_profile", &read_profile, py::arg("path") = py::none(), py::kw_only(),
+             py::arg("text") = py::none(), py::arg("kind") = py::none(), docs::read_profile);
+  module.def("profile", &make_profile, py::arg("frequencies"), py::arg("levels"), py::kw_only(),
+             py::arg("kind") = "psd", py::arg("slopes") = py::none(), docs::make_profile);
+  module.def(
+      "summarize",
+      [](const python_profile& shown, double sigma) {
+        finite_number(sigma, "sigma", false);
+        py::gil_scoped_release unlocked;
+        return tolvamere::summarize(shown.resolved, sigma);
+      },
+      py::arg("profile"), py::kw_only(), py::arg("sigma") = 3.0, docs::summarize);
+  module.def("level_at", &level_at, py::arg("profile"), py::arg("frequencies"), docs::level_at);
+  module.def("step_at", &step_at, py::arg("profile"), py::arg("frequency"), docs::step_at);
+  module.def("scale_db", &scale_db, py::arg("profile"), py::arg("db"), docs::scale_db);
+  module.def("scale_to_grms", &scale_to_grms, py::arg("profile"), py::arg("grms"),
+             docs::scale_to_grms);
+  module.def("envelope", &envelope, py::arg("profiles"), py::kw_only(), py::arg("side") = "max",
+             docs::envelope);
+  module.def("check_band", &check_band, py::arg("reference"), py::arg("measured"), py::kw_only(),
+             py::arg("above"), py::arg("below"), docs::check_band);
+  module.def("sample", &sample, py::arg("profile"), py::kw_only(),
+             py::arg("per_octave") = py::none(), py::arg("step") = py::none(), docs::sample);
+  module.def("line_crossing", &line_crossing, py::arg("p1"), py::arg("p2"), py::arg("p3"),
+             py::arg("p4"), docs::line_crossing);
+  module.def(
+      "four_digits", [](double value) { return tolvamere::four_digits(value); }, py::arg("value"),
+      docs::four_digits);
+  module.def(
+      "shortest_text", [](double value) { return tolvamere::shortest_text(value); },
+      py::arg("value"), docs::shortest_text);
+}
