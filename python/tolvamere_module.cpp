@@ -5,11 +5,13 @@
 #include <Python.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <string>
 #include <thread>
@@ -264,24 +266,26 @@ std::string profile_repr(const python_profile& shown) {
 
 // ---- Levels -------------------------------------------------------------------
 
-// Runs job(from, to) over [0, count) in pieces on several threads when the
-// count is big enough to pay for them.
-template <typename job_type>
-void in_pieces(std::size_t count, const job_type& job) {
-  constexpr std::size_t piece_least = 1 << 16;
-  std::size_t threads =
-      std::min<std::size_t>({count / piece_least, std::thread::hardware_concurrency(), 8});
+// The job runner of the long calls: job(0) .. job(count - 1) on up to
+// eight threads (the interpreter's other threads keep some processors).
+void run_on_threads(std::size_t count, const std::function<void(std::size_t)>& job) {
+  std::size_t threads = std::min<std::size_t>({count, std::thread::hardware_concurrency(), 8});
   if (threads < 2) {
-    job(std::size_t{0}, count);
+    run_in_turn(count, job);
     return;
   }
-  std::vector<std::thread> running;
-  std::size_t piece = (count + threads - 1) / threads;
-  for (std::size_t from = piece; from < count; from += piece) {
-    running.emplace_back([&job, from, to = std::min(count, from + piece)] { job(from, to); });
+  std::atomic<std::size_t> next{0};
+  auto work = [&] {
+    for (std::size_t i = next++; i < count; i = next++) {
+      job(i);
+    }
+  };
+  std::vector<std::thread> pool;
+  for (std::size_t t = 1; t < threads; ++t) {
+    pool.emplace_back(work);
   }
-  job(std::size_t{0}, piece);
-  for (std::thread& thread : running) {
+  work();
+  for (std::thread& thread : pool) {
     thread.join();
   }
 }
@@ -294,10 +298,12 @@ py::object level_at(const python_profile& shown, const py::handle& frequencies) 
   double* out = levels.mutable_data();
   {
     py::gil_scoped_release unlocked;
-    in_pieces(count, [&](std::size_t from, std::size_t to) {
-      for (std::size_t i = from; i < to; ++i) {
-        out[i] = tolvamere::level_at(shown.resolved, in[i]).value_or(NAN);
-      }
+    // Pieces big enough that a thread's start and the segments' logarithms
+    // cost little beside them.
+    constexpr std::size_t piece = 1 << 16;
+    run_on_threads((count + piece - 1) / piece, [&](std::size_t i) {
+      std::size_t from = i * piece;
+      tolvamere::levels_at(shown.resolved, in + from, out + from, std::min(piece, count - from));
     });
   }
   if (f.ndim() == 0 && !py::isinstance<py::array>(frequencies)) {
@@ -316,12 +322,50 @@ py::object step_at(const python_profile& shown, double frequency) {
 
 // ---- Summary ------------------------------------------------------------------
 
+// A summary's totals, summed block by block on several threads as the tool
+// sums them, and its segments, made when first asked for.
+struct python_summary {
+  profile_totals totals;
+  double sigma = 3;
+  // The Profile summarized, which keeps its breakpoints alive.
+  py::object summarized;
+  std::optional<std::vector<tolvamere::segment_summary>> segments;
+};
+
+python_summary summarize(const py::object& summarized, double sigma) {
+  if (!py::isinstance<python_profile>(summarized)) {
+    throw py::type_error("summarize takes a Profile");
+  }
+  finite_number(sigma, "sigma", false);
+  const auto& shown = summarized.cast<const python_profile&>();
+  python_summary made{{}, sigma, summarized, std::nullopt};
+  {
+    py::gil_scoped_release unlocked;
+    made.totals = totals_of(shown.resolved, sigma, run_on_threads);
+  }
+  return made;
+}
+
+const std::vector<tolvamere::segment_summary>& segments_of(python_summary& summary) {
+  if (!summary.segments) {
+    const auto& shown = summary.summarized.cast<const python_profile&>();
+    tolvamere::profile_summary whole;
+    {
+      py::gil_scoped_release unlocked;
+      whole = tolvamere::summarize(shown.resolved, summary.sigma);
+    }
+    summary.segments = std::move(whole.segments);
+  }
+  return *summary.segments;
+}
+
 template <typename field_type>
-py::array segment_column(const tolvamere::profile_summary& summary, field_type field) {
-  py::array_t<double> column(static_cast<py::ssize_t>(summary.segments.size()));
+py::array segment_column(python_summary& summary, field_type field) {
+  const std::vector<tolvamere::segment_summary>& segments = segments_of(summary);
+  py::array_t<double> column(static_cast<py::ssize_t>(segments.size()));
   double* out = column.mutable_data();
-  for (std::size_t i = 0; i < summary.segments.size(); ++i) {
-    out[i] = summary.segments[i].*field;
+  for (std::size_t i = 0; i < segments.size(); ++i) {
+    out[i] = segments[i].*field;
   }
   return read_only(std::move(column));
 }
@@ -512,56 +556,53 @@ PYBIND11_MODULE(tolvamere, module) {
       .def("__len__", [](const python_profile& shown) { return shown.resolved.breakpoints.size(); })
       .def("__repr__", &profile_repr);
 
-  py::class_<tolvamere::profile_summary>(module, "Summary", docs::summary_class)
-      .def_readonly("grms", &tolvamere::profile_summary::grms, docs::grms)
-      .def_readonly("velocity_rms", &tolvamere::profile_summary::velocity_rms, docs::velocity_rms)
-      .def_readonly("displacement_rms", &tolvamere::profile_summary::displacement_rms,
-                    docs::displacement_rms)
-      .def_readonly("displacement_peak_to_peak",
-                    &tolvamere::profile_summary::displacement_peak_to_peak,
-                    docs::displacement_peak_to_peak)
+  py::class_<python_summary>(module, "Summary", docs::summary_class)
+      .def_property_readonly(
+          "grms", [](const python_summary& s) { return s.totals.grms; }, docs::grms)
+      .def_property_readonly(
+          "velocity_rms", [](const python_summary& s) { return s.totals.velocity_rms; },
+          docs::velocity_rms)
+      .def_property_readonly(
+          "displacement_rms", [](const python_summary& s) { return s.totals.displacement_rms; },
+          docs::displacement_rms)
+      .def_property_readonly(
+          "displacement_peak_to_peak",
+          [](const python_summary& s) { return s.totals.displacement_peak_to_peak; },
+          docs::displacement_peak_to_peak)
       .def_property_readonly(
           "from_hz",
-          [](const tolvamere::profile_summary& s) {
-            return segment_column(s, &tolvamere::segment_summary::from);
-          },
+          [](python_summary& s) { return segment_column(s, &tolvamere::segment_summary::from); },
           docs::from_hz)
       .def_property_readonly(
           "to_hz",
-          [](const tolvamere::profile_summary& s) {
-            return segment_column(s, &tolvamere::segment_summary::to);
-          },
+          [](python_summary& s) { return segment_column(s, &tolvamere::segment_summary::to); },
           docs::to_hz)
       .def_property_readonly(
           "n",
-          [](const tolvamere::profile_summary& s) {
-            return segment_column(s, &tolvamere::segment_summary::slope);
-          },
+          [](python_summary& s) { return segment_column(s, &tolvamere::segment_summary::slope); },
           docs::n)
       .def_property_readonly(
           "db_per_octave",
-          [](const tolvamere::profile_summary& s) {
+          [](python_summary& s) {
             return segment_column(s, &tolvamere::segment_summary::db_per_octave);
           },
           docs::db_per_octave)
       .def_property_readonly(
           "mean_square",
-          [](const tolvamere::profile_summary& s) {
+          [](python_summary& s) {
             return segment_column(s, &tolvamere::segment_summary::mean_square);
           },
           docs::mean_square)
       .def_property_readonly(
           "share",
-          [](const tolvamere::profile_summary& s) {
-            return segment_column(s, &tolvamere::segment_summary::share);
-          },
+          [](python_summary& s) { return segment_column(s, &tolvamere::segment_summary::share); },
           docs::share)
-      .def("__repr__", [](const tolvamere::profile_summary& s) {
-        return "Summary(grms=" + tolvamere::four_digits(s.grms) +
-               ", velocity_rms=" + tolvamere::four_digits(s.velocity_rms) +
-               ", displacement_rms=" + tolvamere::four_digits(s.displacement_rms) +
+      .def("__repr__", [](const python_summary& s) {
+        return "Summary(grms=" + tolvamere::four_digits(s.totals.grms) +
+               ", velocity_rms=" + tolvamere::four_digits(s.totals.velocity_rms) +
+               ", displacement_rms=" + tolvamere::four_digits(s.totals.displacement_rms) +
                ", displacement_peak_to_peak=" +
-               tolvamere::four_digits(s.displacement_peak_to_peak) + ")";
+               tolvamere::four_digits(s.totals.displacement_peak_to_peak) + ")";
       });
 
   py::class_<python_envelope>(module, "Envelope", docs::envelope_class)
@@ -583,14 +624,8 @@ PYBIND11_MODULE(tolvamere, module) {
              py::arg("text") = py::none(), py::arg("kind") = py::none(), docs::read_profile);
   module.def("profile", &make_profile, py::arg("frequencies"), py::arg("levels"), py::kw_only(),
              py::arg("kind") = "psd", py::arg("slopes") = py::none(), docs::make_profile);
-  module.def(
-      "summarize",
-      [](const python_profile& shown, double sigma) {
-        finite_number(sigma, "sigma", false);
-        py::gil_scoped_release unlocked;
-        return tolvamere::summarize(shown.resolved, sigma);
-      },
-      py::arg("profile"), py::kw_only(), py::arg("sigma") = 3.0, docs::summarize);
+  module.def("summarize", &summarize, py::arg("profile"), py::kw_only(), py::arg("sigma") = 3.0,
+             docs::summarize);
   module.def("level_at", &level_at, py::arg("profile"), py::arg("frequencies"), docs::level_at);
   module.def("step_at", &step_at, py::arg("profile"), py::arg("frequency"), docs::step_at);
   module.def("scale_db", &scale_db, py::arg("profile"), py::arg("db"), docs::scale_db);

@@ -13,12 +13,16 @@ PROFILE_FILES = sorted(
     str(path.relative_to(SOURCE_DIR))
     for folder in ("tests/profiles", "examples")
     for path in (SOURCE_DIR / folder).glob("*.csv")
-)
+) + ["tests/tables/step_two_rows.csv"]  # a vertical step: both its levels, the higher one's
 
 
 def same(value, expected):
-    """JSON has null where the module has NaN."""
-    return (expected is None and math.isnan(value)) or value == expected
+    """JSON has null where the module has NaN or an infinity."""
+    return (expected is None and not math.isfinite(value)) or value == expected
+
+
+def same_all(values, expected):
+    return len(values) == len(expected) and all(same(v, e) for v, e in zip(values, expected))
 
 
 @pytest.mark.parametrize("name", PROFILE_FILES)
@@ -34,10 +38,10 @@ def test_show_as_the_tool(name):
     segments = shown["segments"]
     assert s.from_hz.tolist() == [g["from"] for g in segments]
     assert s.to_hz.tolist() == [g["to"] for g in segments]
-    assert s.n.tolist() == [g["n"] for g in segments]
-    assert s.db_per_octave.tolist() == [g["db_per_octave"] for g in segments]
+    assert same_all(s.n, [g["n"] for g in segments])
+    assert same_all(s.db_per_octave, [g["db_per_octave"] for g in segments])
     for field in ("mean_square", "share"):
-        assert all(same(v, g.get(field)) for v, g in zip(getattr(s, field), segments))
+        assert same_all(getattr(s, field), [g.get(field) for g in segments])
     for field in ("grms", "velocity_rms", "displacement_rms", "displacement_peak_to_peak"):
         assert same(getattr(s, field), shown.get(field)), field
 
@@ -50,7 +54,7 @@ def test_levels_and_samples_as_the_tool(name):
     texts = [tv.shortest_text(f) for f in frequencies]
     answer = run_tool("level", name, *texts, "--format", "json").json()
     levels = tv.level_at(p, frequencies)
-    assert all(same(v, e["level"]) for v, e in zip(levels, answer["levels"]))
+    assert same_all(levels, [e["level"] for e in answer["levels"]])
     for option, keyword, value in (("--per-octave", "per_octave", 12), ("--step", "step", 7.5)):
         samples = run_tool("sample", name, option, str(value), "--format", "json").json()["samples"]
         q = tv.sample(p, **{keyword: value})
@@ -139,3 +143,18 @@ def test_text_and_path_read_the_same():
     assert np.array_equal(by_path.typed, by_text.typed)
     # os.PathLike and bytes name the file as str does.
     assert len(tv.read_profile(SOURCE_DIR / "examples/spec.csv")) == len(tv.read_profile(b"examples/spec.csv"))
+
+
+def test_a_table_of_many_blocks_as_the_tool(tmp_path):
+    # 20,000 rows: the totals are summed in blocks of rows, on threads, by
+    # the tool and by the module alike, to the same doubles.
+    f = np.geomspace(10, 2000, 20_000)
+    a = 0.01 * (1.5 + np.sin(np.arange(20_000) * 0.37))
+    table = tmp_path / "measured.csv"
+    table.write_text("".join(f"{tv.shortest_text(x)},{tv.shortest_text(y)}\n" for x, y in zip(f, a)))
+    shown = run_tool("show", str(table), "--format", "json").json()
+    s = tv.summarize(tv.read_profile(table))
+    for field in ("grms", "velocity_rms", "displacement_rms", "displacement_peak_to_peak"):
+        assert getattr(s, field) == shown[field], field
+    assert s.mean_square.tolist() == [g["mean_square"] for g in shown["segments"]]
+    assert tv.summarize(tv.profile(f, a)).grms == shown["grms"]
