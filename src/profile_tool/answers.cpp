@@ -282,39 +282,6 @@ std::string json_bool(bool value) { return value ? "true" : "false"; }
 
 const char* kind_name(profile_kind kind) { return kind == profile_kind::psd ? "psd" : "srs"; }
 
-// "key":value, after a comma unless it opens its object.
-void add_member(std::string& text, std::string_view key, std::string_view value) {
-  if (text.back() != '{') {
-    text += ',';
-  }
-  text += '"';
-  text += key;
-  text += "\":";
-  text += value;
-}
-
-std::string warnings_json(const std::vector<file_warning>& warnings) {
-  std::string text = "[";
-  for (const file_warning& warning : warnings) {
-    text += text.size() > 1 ? ",{" : "{";
-    add_member(text, "file", json_string(warning.file));
-    add_member(text, "line", std::to_string(warning.message.line));
-    add_member(text, "message", json_string(warning.message.text));
-    text += '}';
-  }
-  return text + ']';
-}
-
-// The units object: each key a quantity the record holds, each value its
-// unit.
-std::string units_json(const std::vector<std::pair<const char*, std::string>>& units) {
-  std::string text = "{";
-  for (const auto& [quantity, unit] : units) {
-    add_member(text, quantity, json_string(unit));
-  }
-  return text + '}';
-}
-
 std::string points_json_block(const std::vector<tolvamere::spectrum_point>& points,
                               std::size_t block) {
   std::string text;
@@ -945,9 +912,11 @@ profile_totals totals_of(const profile& resolved, double sigma, job_runner jobs)
 // ---- The answers ------------------------------------------------------------
 
 const answer_printer& printer_of(output_format format) {
-  static const answer_printer text{text_profiles, text_levels, text_check, text_samples};
-  static const answer_printer csv{csv_profiles, csv_levels, csv_check, csv_samples};
-  static const answer_printer json{json_profiles, json_levels, json_check, json_samples};
+  static const answer_printer text{text_profiles, text_levels, text_check, text_samples,
+                                   text_responses};
+  static const answer_printer csv{csv_profiles, csv_levels, csv_check, csv_samples, csv_responses};
+  static const answer_printer json{json_profiles, json_levels, json_check, json_samples,
+                                   json_responses};
   switch (format) {
     case output_format::csv:
       return csv;
@@ -1023,4 +992,37 @@ std::string json_string(std::string_view text) {
 
 std::string json_number(double value) {
   return std::isfinite(value) ? exact_number(value) : "null";
+}
+
+// "key":value, after a comma unless it opens its object.
+void add_member(std::string& text, std::string_view key, std::string_view value) {
+  if (text.back() != '{') {
+    text += ',';
+  }
+  text += '"';
+  text += key;
+  text += "\":";
+  text += value;
+}
+
+// The units object: each key a quantity the record holds, each value its
+// unit.
+std::string units_json(const std::vector<std::pair<const char*, std::string>>& units) {
+  std::string text = "{";
+  for (const auto& [quantity, unit] : units) {
+    add_member(text, quantity, json_string(unit));
+  }
+  return text + '}';
+}
+
+std::string warnings_json(const std::vector<file_warning>& warnings) {
+  std::string text = "[";
+  for (const file_warning& warning : warnings) {
+    text += text.size() > 1 ? ",{" : "{";
+    add_member(text, "file", json_string(warning.file));
+    add_member(text, "line", std::to_string(warning.message.line));
+    add_member(text, "message", json_string(warning.message.text));
+    text += '}';
+  }
+  return text + ']';
 }

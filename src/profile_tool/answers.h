@@ -12,9 +12,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "tolvamere/profile.h"
+#include "tolvamere/response.h"
 
 // ---- Numbers, units, messages ---------------------------------------------
 
@@ -185,6 +187,30 @@ struct samples_answer {
   std::vector<file_warning> warnings;
 };
 
+// The response of a single-degree-of-freedom system at each fn (the vibration
+// response spectrum), and with a duration the peak factor of each.
+struct response_answer {
+  std::string file;
+  // The profile's band, for the text's note on Miles outside it.
+  std::string band;
+  double q = 0;
+  // Every one ok.
+  std::vector<tolvamere::sdof_response> responses;
+  // With a duration (s): the rule and each response's factor.
+  std::optional<double> duration;
+  tolvamere::peak_rule rule = tolvamere::peak_rule::davenport;
+  std::vector<double> peak_factors;
+  std::vector<file_warning> warnings;
+};
+
+// The printers of a response_answer (response_answers.cpp), one a format.
+void text_responses(answer_writer& out, const response_answer& answer,
+                    const answer_settings& settings);
+void csv_responses(answer_writer& out, const response_answer& answer,
+                   const answer_settings& settings);
+void json_responses(answer_writer& out, const response_answer& answer,
+                    const answer_settings& settings);
+
 // One printer per format: each command hands its answer to the printer the
 // command line chose, and never looks at the format itself. Text is for
 // people (aligned tables, four digits); CSV is a file the tool reads back,
@@ -197,6 +223,8 @@ struct answer_printer {
   void (*check)(answer_writer& out, const check_answer& answer, const answer_settings& settings);
   void (*samples)(answer_writer& out, const samples_answer& answer,
                   const answer_settings& settings);
+  void (*responses)(answer_writer& out, const response_answer& answer,
+                    const answer_settings& settings);
 };
 
 // Takes a format; returns its printer.
@@ -234,3 +262,15 @@ std::string json_string(std::string_view text);
 // Takes a double; returns it as a JSON number in its shortest exact text, or
 // null when it is not finite (JSON has no NaN or infinity).
 std::string json_number(double value);
+
+// Appends "key":value to the JSON object being written in `text`, after a
+// comma unless it opens the object.
+void add_member(std::string& text, std::string_view key, std::string_view value);
+
+// Takes each quantity a record holds with its unit; returns the record's
+// "units" object.
+std::string units_json(const std::vector<std::pair<const char*, std::string>>& units);
+
+// Takes warnings; returns them as a JSON array of objects with file, line
+// and message.
+std::string warnings_json(const std::vector<file_warning>& warnings);

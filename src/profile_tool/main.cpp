@@ -49,6 +49,40 @@ CLI::Validator number_check(double lowest, bool lowest_allowed, const std::strin
           what, ""};
 }
 
+// A unit a quantity may be written in, and how many of the SI unit it is.
+struct unit_suffix {
+  const char* name;
+  double size;
+};
+
+// Quantities on the command line: a positive finite number, alone (in the SI
+// unit) or followed by one of `units` ("100Hz", "2.5kHz", "90s", "2min"),
+// written back as the number in the SI unit.
+CLI::Validator quantity_check(std::vector<unit_suffix> units, const std::string& what) {
+  return {[=](std::string& text) -> std::string {
+            const char* start = text.c_str();
+            char* end = nullptr;
+            double value = std::strtod(start, &end);
+            double size = 1;
+            bool known = end != start && *end == '\0';
+            for (const unit_suffix& unit : units) {
+              if (!known && end != start && std::strcmp(end, unit.name) == 0) {
+                known = true;
+                size = unit.size;
+              }
+            }
+            value *= size;
+            if (!known || !std::isfinite(value) || !(value > 0)) {
+              return text + " is not " + what;
+            }
+            char written[32];
+            std::snprintf(written, sizeof written, "%.17g", value);
+            text = written;
+            return {};
+          },
+          what, ""};
+}
+
 // A file read a piece at a time, for the table reader: the reason it could
 // not be read stays here until the reading ends.
 struct file_source {
@@ -194,6 +228,11 @@ struct command_line {
   double below_db = 0;
   std::optional<double> step;
   std::optional<double> per_octave;
+  double q = 0;  // vrs
+  std::optional<double> from;
+  std::optional<double> to;
+  std::optional<double> duration;
+  std::string peak_rule = "davenport";
 };
 
 // The commands, each with its arguments and options, and the common options,
@@ -279,6 +318,39 @@ void define(CLI::App& app, command_line& line) {
   spacing->add_option("--step", line.step, "Step in Hz from the first breakpoint")->check(positive);
   spacing->add_option("--per-octave", line.per_octave, "Points per octave")->check(positive);
   spacing->require_option(1);
+
+  CLI::Validator frequency =
+      quantity_check({{"Hz", 1}, {"kHz", 1000}}, "a positive frequency (Hz or kHz)");
+  CLI::App* vrs = app.add_subcommand(
+      "vrs", "The response of a single-degree-of-freedom system at each fn, exact and by Miles");
+  vrs->add_option("FILE", line.file, "A PSD profile table")->required();
+  vrs->add_option("--q", line.q, "Amplification Q = 1/(2 zeta), above 0.5")
+      ->required()
+      ->check(number_check(0.5, false, "a number above 0.5"))
+      ->option_text("Q REQUIRED");
+  CLI::Option* fn = vrs->add_option("--fn", line.frequencies, "Natural frequencies")
+                        ->transform(frequency)
+                        ->option_text("HZ ...");
+  CLI::Option* from = vrs->add_option("--from", line.from, "First natural frequency")
+                          ->transform(frequency)
+                          ->option_text("HZ");
+  CLI::Option* to = vrs->add_option("--to", line.to, "Last natural frequency")
+                        ->transform(frequency)
+                        ->option_text("HZ");
+  CLI::Option* per_octave =
+      vrs->add_option("--per-octave", line.per_octave, "Natural frequencies per octave")
+          ->check(positive)
+          ->option_text("N");
+  per_octave->needs(from)->needs(to)->excludes(fn);
+  from->needs(per_octave);
+  to->needs(per_octave);
+  vrs->add_option("--duration", line.duration, "Duration for the peak response")
+      ->transform(quantity_check({{"ms", 0.001}, {"s", 1}, {"min", 60}, {"h", 3600}},
+                                 "a positive duration (ms, s, min or h)"))
+      ->option_text("T");
+  vrs->add_option("--peak", line.peak_rule, "Peak factor over the duration")
+      ->check(CLI::IsMember({"davenport", "most-probable"}))
+      ->option_text("davenport|most-probable (default davenport)");
 }
 
 tool_settings settings_of(const command_line& line) {
@@ -332,6 +404,18 @@ int run(const std::string& command, const command_line& line, const tool_setting
   if (command == "check") {
     return finish_command(
         check_profile(first, (*tables)[1], line.above_db, line.below_db, settings, out), out);
+  }
+  if (command == "vrs") {
+    response_request request;
+    request.q = line.q;
+    request.fn = line.frequencies;
+    request.from = line.from.value_or(0);
+    request.to = line.to.value_or(0);
+    request.per_octave = line.per_octave.value_or(0);
+    request.duration = line.duration;
+    request.rule = line.peak_rule == "most-probable" ? tolvamere::peak_rule::most_probable
+                                                     : tolvamere::peak_rule::davenport;
+    return finish_command(show_responses(first, request, settings, out), out);
   }
   sample_spacing spacing{line.per_octave.has_value(),
                          line.per_octave ? *line.per_octave : line.step.value_or(0)};
@@ -392,7 +476,8 @@ void report_unknown_command(const CLI::App& app, const std::string& word) {
 int run_command_line(int argc, char** argv) {
   CLI::App app{
       "Test specifications as breakpoint tables (frequency, level, slope in dB/octave): their "
-      "levels, G rms, scaling, envelopes and band checks.",
+      "levels, G rms, scaling, envelopes, band checks and the response of a "
+      "single-degree-of-freedom system.",
       "tolvamere-profile"};
   command_line line;
   define(app, line);
@@ -411,6 +496,12 @@ int run_command_line(int argc, char** argv) {
   tool_settings settings = settings_of(line);
   if (command == "scale" && line.grms && settings.kind == tolvamere::profile_kind::srs) {
     std::fprintf(stderr, "tolvamere-profile: --grms scales a PSD: an SRS has no G rms\n");
+    return bad_command_line;
+  }
+  if (command == "vrs" && line.frequencies.empty() && !line.per_octave) {
+    std::fprintf(stderr,
+                 "tolvamere-profile: vrs needs --fn, or --from, --to and --per-octave\n"
+                 "Run with --help for more information.\n");
     return bad_command_line;
   }
   if (command == "show" && settings.answer.format == output_format::csv && line.files.size() > 1) {

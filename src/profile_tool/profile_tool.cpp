@@ -202,3 +202,39 @@ tool_result sample_profile(const named_table& table, sample_spacing spacing,
   printer_of(settings.answer.format).samples(out, answer, settings.answer);
   return {};
 }
+
+tool_result show_responses(const named_table& table, const response_request& request,
+                           const tool_settings& settings, answer_writer& out) {
+  const profile& resolved = table.reading.resolved;
+  std::vector<double> frequencies = request.fn;
+  if (request.per_octave != 0) {
+    tolvamere::frequency_list list =
+        tolvamere::octave_frequencies(request.from, request.to, request.per_octave);
+    if (!list.ok) {
+      return failed(program_name + list.message);
+    }
+    frequencies = std::move(list.frequencies);
+  }
+  response_answer answer{table.name,       band_text(resolved), request.q, {},
+                         request.duration, request.rule,        {},        warnings_of({&table})};
+  answer.responses = tolvamere::response_spectrum(resolved, frequencies, request.q);
+  for (const tolvamere::sdof_response& response : answer.responses) {
+    if (!response.ok) {
+      // An SRS fails at every fn alike; anything else names its fn.
+      std::string where =
+          resolved.kind == profile_kind::psd ? " at " + people_number(response.fn) + " Hz" : "";
+      return failed(table.name + where + ": " + response.message);
+    }
+    if (request.duration) {
+      tolvamere::peak_estimate peak =
+          tolvamere::peak_factor(response.fn, *request.duration, request.rule);
+      if (!peak.ok) {
+        return failed(program_name + ("over " + people_number(*request.duration) + " s at " +
+                                      people_number(response.fn) + " Hz, " + peak.message));
+      }
+      answer.peak_factors.push_back(peak.factor);
+    }
+  }
+  printer_of(settings.answer.format).responses(out, answer, settings.answer);
+  return {};
+}

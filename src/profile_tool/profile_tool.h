@@ -12,6 +12,7 @@
 
 #include "answers.h"
 #include "tolvamere/profile.h"
+#include "tolvamere/response.h"
 
 // A table as read, beside the name its messages give it ("<stdin>" for
 // standard input).
@@ -79,4 +80,22 @@ struct sample_spacing {
 
 // The table's levels at evenly spaced frequencies across its band.
 tool_result sample_profile(const named_table& table, sample_spacing spacing,
+                           const tool_settings& settings, answer_writer& out);
+
+// The natural frequencies and damping of a response spectrum, and the
+// duration for its peaks. Frequencies are listed, or per_octave of them from
+// `from` to `to` when per_octave is not 0.
+struct response_request {
+  double q = 0;
+  std::vector<double> fn;
+  double from = 0;
+  double to = 0;
+  double per_octave = 0;
+  std::optional<double> duration;
+  tolvamere::peak_rule rule = tolvamere::peak_rule::davenport;
+};
+
+// The response of a single-degree-of-freedom system to the table (a PSD) at
+// each fn, exact and by Miles, with each peak when a duration is given.
+tool_result show_responses(const named_table& table, const response_request& request,
                            const tool_settings& settings, answer_writer& out);

@@ -1,11 +1,12 @@
 // A program of someone else's that uses the installed libraries: two known
-// crossings and the G rms of a two-breakpoint PSD, checked. Exits 0 when all
-// are right, 1 otherwise.
+// crossings, the G rms of a two-breakpoint PSD and a response on white noise,
+// checked. Exits 0 when all are right, 1 otherwise.
 #include <cmath>
 #include <cstdio>
 
 #include <tolvamere/line_crossing.h>
 #include <tolvamere/profile.h>
+#include <tolvamere/response.h>
 
 namespace {
 
@@ -61,9 +62,21 @@ int check_profile() {
   return right ? 0 : 1;
 }
 
+// White noise over a band far wider than the resonance: the exact G rms of
+// the response is Miles' times sqrt(1 + 1/Q^2).
+int check_response() {
+  const tolvamere::profile psd{tolvamere::profile_kind::psd, {{1e-12, 0.02}, {1e16, 0.02}}};
+  const tolvamere::sdof_response response = tolvamere::respond(psd, {100, 10});
+  const bool right = response.ok && response.miles &&
+                     close_to(response.grms / response.miles_grms, std::sqrt(1.01));
+  std::printf("SDOF fn 100 Hz Q 10 on white noise: %.6g G rms, Miles %.6g%s\n", response.grms,
+              response.miles_grms, right ? "" : "  WRONG");
+  return right ? 0 : 1;
+}
+
 }  // namespace
 
 int main() {
-  const int wrong = check_crossings() + check_profile();
+  const int wrong = check_crossings() + check_profile() + check_response();
   return wrong == 0 ? 0 : 1;
 }
