@@ -220,4 +220,104 @@ inline constexpr char four_digits[] =
 inline constexpr char shortest_text[] =
     R"(The shortest text that reads back as the same double, as the tool's CSV writes it.)";
 
+inline constexpr char response_class[] =
+    "What vrs gives: each response in the shape fn came in (floats for a number).";
+inline constexpr char response_fn[] = "The natural frequencies (Hz).";
+inline constexpr char response_grms[] = "The absolute acceleration rms of each system (G), exact.";
+inline constexpr char response_displacement[] = "The relative displacement rms of each system (m).";
+inline constexpr char miles_grms[] =
+    "Miles' equation, sqrt(pi / 2 fn Q P(fn)) (G); NaN where fn lies outside the band.";
+inline constexpr char miles_displacement[] =
+    "Miles' relative displacement rms, miles_grms g / (2 pi fn)^2 (m); NaN outside the band.";
+inline constexpr char peak_factor[] =
+    "The peak factor over the duration at each fn, or None without a duration.";
+
+inline constexpr char peak[] =
+    "The expected peak acceleration over the duration (G): peak_factor times grms; None without "
+    "a duration.";
+
+inline constexpr char vrs[] =
+    R"(The response of base-driven single-degree-of-freedom systems to a PSD.
+
+At each natural frequency fn (a number or an array of any shape) with
+amplification Q = 1 / (2 zeta): the exact acceleration and relative
+displacement rms, to 1e-10 of themselves, and Miles' equation beside them.
+With duration= (s), the peak factor over it (peak="davenport" or
+"most-probable").
+
+>>> import tolvamere as tv
+>>> r = tv.vrs(tv.profile([20, 2000], [0.04, 0.04]), [100, 500], q=10)
+>>> r.grms.round(3), r.miles_grms.round(3)
+(array([ 7.914, 17.786]), array([ 7.927, 17.725]))
+)";
+
+inline constexpr char octave_frequencies[] = R"(from_hz 2^(k / per_octave) up to to_hz, for vrs.
+
+>>> import tolvamere as tv
+>>> tv.octave_frequencies(20, 160, per_octave=1)
+array([ 20.,  40.,  80., 160.])
+)";
+
+inline constexpr char shaker_class[] =
+    R"(What shaker gives: the test's demands (N, G, m/s, m), each rating's use and the one that governs.)";
+inline constexpr char shaker_uses[] =
+    "Each rating given: (name, demand, rating, demand / rating), force first.";
+inline constexpr char lowest_start[] =
+    "With a stroke rating: (frequency, G rms, displacement peak to peak, profile) of the lowest "
+    "start within the stroke, or None when none fits.";
+
+inline constexpr char shaker[] = R"(Whether a shaker can run a PSD as a random test.
+
+mass (kg) moves; force (N rms) is the rating needed, velocity (m/s peak),
+stroke (m peak to peak) and acceleration (G peak) are checked when given,
+each peak taken as sigma times its rms. scale_db is what makes the profile
+fit exactly (negative when it does not fit); rolloff= (dB/octave, with
+stroke=) starts within the stroke with a roll-off instead of a cut.
+
+>>> import tolvamere as tv
+>>> a = tv.shaker(tv.profile([20, 2000], [0.04, 0.04]), mass=50, force=5000)
+>>> round(a.force_rms), a.governing, a.fits
+(4364, 'force', True)
+)";
+
+inline constexpr char sine_class[] =
+    "What sine gives: the crossovers and the band each limit governs.";
+inline constexpr char sine_crossovers[] =
+    "(lower limit, upper limit, frequency, whether the level changes there) for each two limits.";
+inline constexpr char sine_bands[] = "(limit, from_hz, to_hz) in rising frequency.";
+
+inline constexpr char sine[] =
+    R"(A sine specification's crossovers: acceleration (G peak), and perhaps velocity (m/s peak) and displacement (m, peak to peak or zero to peak).
+
+>>> import tolvamere as tv
+>>> s = tv.sine(acceleration=10, displacement_pp=0.0254)
+>>> [(lower, upper, round(f, 2)) for lower, upper, f, _ in s.crossovers]
+[('displacement', 'acceleration', 13.99)]
+)";
+
+inline constexpr char sweep_class[] =
+    "What sweep gives: octaves, minutes and cycles, one way and up and down.";
+
+inline constexpr char sweep[] = R"(A sine sweep's time and cycles from from_hz to to_hz at one rate.
+
+>>> import tolvamere as tv
+>>> t = tv.sweep(20, 2000, octaves_per_minute=1)
+>>> round(t.octaves, 4), round(t.minutes, 4)
+(6.6439, 6.6439)
+)";
+
+inline constexpr char compression_class[] = "What compress gives: the scaled PSD and its factors.";
+
+inline constexpr char compress[] =
+    R"(A PSD scaled for equal fatigue damage in to_time instead of from_time.
+
+The PSD times (from_time / to_time)^(2 / exponent), b of the S-N curve
+N S^b = constant applied to the rms stress.
+
+>>> import tolvamere as tv
+>>> c = tv.compress(tv.profile([20, 2000], [0.01, 0.01]), from_time=3600, to_time=900, exponent=8)
+>>> round(c.psd_factor, 6), round(c.db, 4)
+(1.414214, 1.5051)
+)";
+
 }  // namespace docs

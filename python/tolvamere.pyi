@@ -91,3 +91,112 @@ def sample(
 def line_crossing(p1: _Point, p2: _Point, p3: _Point, p4: _Point) -> tuple[float, float]: ...
 def four_digits(value: float) -> str: ...
 def shortest_text(value: float) -> str: ...
+
+class Response:
+    """What vrs gives: each response in the shape fn came in (floats for a number)."""
+
+    fn: Union[float, npt.NDArray[np.float64]]
+    q: float
+    grms: Union[float, npt.NDArray[np.float64]]
+    relative_displacement_rms: Union[float, npt.NDArray[np.float64]]
+    miles_grms: Union[float, npt.NDArray[np.float64]]
+    miles_relative_displacement_rms: Union[float, npt.NDArray[np.float64]]
+    peak_factor: Union[None, float, npt.NDArray[np.float64]]
+    peak: Union[None, float, npt.NDArray[np.float64]]
+
+def vrs(
+    profile: Profile,
+    fn: _Values,
+    *,
+    q: float,
+    duration: Optional[float] = None,
+    peak: Literal["davenport", "most-probable"] = "davenport",
+) -> Response: ...
+def octave_frequencies(from_hz: float, to_hz: float, *, per_octave: float) -> npt.NDArray[np.float64]: ...
+
+_Rating = Literal["force", "acceleration", "velocity", "stroke"]
+_Limit = Literal["displacement", "velocity", "acceleration"]
+
+class ShakerAssessment:
+    """The test's demands (N, G, m/s, m), each rating's use and the one that governs."""
+
+    @property
+    def force_rms(self) -> float: ...
+    @property
+    def acceleration_peak(self) -> float: ...
+    @property
+    def velocity_peak(self) -> float: ...
+    @property
+    def displacement_peak_to_peak(self) -> float: ...
+    @property
+    def uses(self) -> list[tuple[_Rating, float, float, float]]: ...
+    @property
+    def governing(self) -> _Rating: ...
+    @property
+    def fits(self) -> bool: ...
+    @property
+    def scale_db(self) -> float: ...
+    @property
+    def lowest_start(self) -> Optional[tuple[float, float, float, Profile]]: ...
+
+def shaker(
+    profile: Profile,
+    *,
+    mass: float,
+    force: float,
+    velocity: Optional[float] = None,
+    stroke: Optional[float] = None,
+    acceleration: Optional[float] = None,
+    sigma: float = 3.0,
+    rolloff: Optional[float] = None,
+) -> ShakerAssessment: ...
+
+class SineSolution:
+    """The crossovers and the band each limit governs."""
+
+    @property
+    def crossovers(self) -> list[tuple[_Limit, _Limit, float, bool]]: ...
+    @property
+    def bands(self) -> list[tuple[_Limit, float, float]]: ...
+    velocity_never_governs: bool
+
+def sine(
+    *,
+    acceleration: float,
+    velocity: Optional[float] = None,
+    displacement_pp: Optional[float] = None,
+    displacement_peak: Optional[float] = None,
+) -> SineSolution: ...
+
+class SweepTime:
+    """Octaves, minutes and cycles, one way and up and down."""
+
+    octaves: float
+    minutes: float
+    cycles: float
+    up_and_down_minutes: float
+    up_and_down_cycles: float
+
+def sweep(
+    from_hz: float,
+    to_hz: float,
+    *,
+    octaves_per_minute: Optional[float] = None,
+    decades_per_minute: Optional[float] = None,
+    hz_per_second: Optional[float] = None,
+    hz_per_minute: Optional[float] = None,
+) -> SweepTime: ...
+
+class Compression:
+    """The scaled PSD and its factors."""
+
+    @property
+    def profile(self) -> Profile: ...
+    @property
+    def psd_factor(self) -> float: ...
+    @property
+    def grms_factor(self) -> float: ...
+    @property
+    def db(self) -> float: ...
+
+def compress(profile: Profile, *, from_time: float, to_time: float, exponent: float) -> Compression: ...

@@ -25,7 +25,9 @@
 #include "answers.h"
 #include "docstrings.h"
 #include "tolvamere/line_crossing.h"
+#include "tolvamere/planning.h"
 #include "tolvamere/profile.h"
+#include "tolvamere/response.h"
 
 namespace py = pybind11;
 
@@ -513,6 +515,246 @@ py::tuple line_crossing(const std::pair<double, double>& p1, const std::pair<dou
   return py::make_tuple(result.fn, result.amplitude);
 }
 
+// ---- Responses --------------------------------------------------------------------
+
+// The responses of single-degree-of-freedom systems at each fn: the columns
+// of sdof_response, each in the shape fn came in (a float for a number).
+struct python_response {
+  py::object fn;
+  double q = 0;
+  py::object grms;
+  py::object relative_displacement_rms;
+  py::object miles_grms;
+  py::object miles_relative_displacement_rms;
+  py::object peak_factor;
+  py::object peak;
+};
+
+python_response vrs(const python_profile& shown, const py::handle& natural_frequencies, double q,
+                    std::optional<double> duration, const std::string& peak) {
+  if (peak != "davenport" && peak != "most-probable") {
+    throw py::value_error("peak must be \"davenport\" or \"most-probable\", not \"" + peak + "\"");
+  }
+  tolvamere::peak_rule rule =
+      peak == "davenport" ? tolvamere::peak_rule::davenport : tolvamere::peak_rule::most_probable;
+  double_array fn = doubles_of(natural_frequencies);
+  auto count = static_cast<std::size_t>(fn.size());
+  const double* in = fn.data();
+  std::vector<tolvamere::sdof_response> responses(count);
+  std::vector<tolvamere::peak_estimate> peaks(duration ? count : 0);
+  {
+    py::gil_scoped_release unlocked;
+    run_on_threads(count, [&](std::size_t i) {
+      responses[i] = tolvamere::respond(shown.resolved, {in[i], q});
+      if (duration) {
+        peaks[i] = tolvamere::peak_factor(in[i], *duration, rule);
+      }
+    });
+  }
+  bool number = fn.ndim() == 0 && !py::isinstance<py::array>(natural_frequencies);
+  for (std::size_t i = 0; i < count; ++i) {
+    const tolvamere::sdof_response& response = responses[i];
+    if (!response.ok) {
+      // An SRS fails at every fn alike; anything else names its fn.
+      std::string where = number || shown.resolved.kind != profile_kind::psd
+                              ? ""
+                              : "at " + tolvamere::four_digits(in[i]) + " Hz: ";
+      raise_profile_error(where + response.message);
+    }
+    if (duration && !peaks[i].ok) {
+      raise_profile_error("over " + tolvamere::four_digits(*duration) + " s at " +
+                          tolvamere::four_digits(in[i]) + " Hz, " + peaks[i].message);
+    }
+  }
+  std::vector<py::ssize_t> shape(fn.shape(), fn.shape() + fn.ndim());
+  auto column = [&](auto value) -> py::object {
+    py::array_t<double> values(shape);
+    double* out = values.mutable_data();
+    for (std::size_t i = 0; i < count; ++i) {
+      out[i] = value(i);
+    }
+    if (number) {
+      return py::float_(out[0]);
+    }
+    return read_only(std::move(values));
+  };
+  python_response made;
+  made.q = q;
+  made.fn = column([&](std::size_t i) { return in[i]; });
+  made.grms = column([&](std::size_t i) { return responses[i].grms; });
+  made.relative_displacement_rms =
+      column([&](std::size_t i) { return responses[i].relative_displacement_rms; });
+  // Miles' equation is undefined, not small, outside the band.
+  made.miles_grms =
+      column([&](std::size_t i) { return responses[i].miles ? responses[i].miles_grms : NAN; });
+  made.miles_relative_displacement_rms = column([&](std::size_t i) {
+    return responses[i].miles ? responses[i].miles_relative_displacement_rms : NAN;
+  });
+  made.peak_factor = py::none();
+  made.peak = py::none();
+  if (duration) {
+    made.peak_factor = column([&](std::size_t i) { return peaks[i].factor; });
+    made.peak = column(
+        [&](std::size_t i) { return tolvamere::sigma_value(responses[i].grms, peaks[i].factor); });
+  }
+  return made;
+}
+
+py::array octave_frequencies(double from, double to, double per_octave) {
+  tolvamere::frequency_list list = tolvamere::octave_frequencies(from, to, per_octave);
+  if (!list.ok) {
+    raise_profile_error(list.message);
+  }
+  return read_only(py::array(py::cast(list.frequencies)));
+}
+
+// ---- Planning ---------------------------------------------------------------------
+
+const char* rating_text(tolvamere::shaker_rating rating) {
+  switch (rating) {
+    case tolvamere::shaker_rating::force:
+      return "force";
+    case tolvamere::shaker_rating::acceleration:
+      return "acceleration";
+    case tolvamere::shaker_rating::velocity:
+      return "velocity";
+    case tolvamere::shaker_rating::stroke:
+      break;
+  }
+  return "stroke";
+}
+
+const char* limit_text(tolvamere::sine_limit limit) {
+  switch (limit) {
+    case tolvamere::sine_limit::displacement:
+      return "displacement";
+    case tolvamere::sine_limit::velocity:
+      return "velocity";
+    case tolvamere::sine_limit::acceleration:
+      break;
+  }
+  return "acceleration";
+}
+
+const char* srs_test_message = "an SRS is not a random test: shaker and compress take a PSD";
+
+struct python_shaker {
+  tolvamere::shaker_assessment assessment;
+  std::optional<python_profile> started;
+};
+
+python_shaker shaker(const python_profile& shown, double mass, double force,
+                     std::optional<double> velocity, std::optional<double> stroke,
+                     std::optional<double> acceleration, double sigma,
+                     std::optional<double> rolloff) {
+  if (rolloff && !stroke) {
+    throw py::type_error("rolloff= needs stroke=");
+  }
+  tolvamere::shaker_test test{mass, {force, velocity, stroke, acceleration}, sigma, rolloff};
+  python_shaker made;
+  {
+    py::gil_scoped_release unlocked;
+    made.assessment = tolvamere::assess_shaker(shown.resolved, test);
+  }
+  switch (made.assessment.status) {
+    case tolvamere::shaker_status::assessed:
+      break;
+    case tolvamere::shaker_status::not_psd:
+      raise_profile_error(srs_test_message);
+    case tolvamere::shaker_status::no_totals:
+      raise_profile_error("its G rms, velocity or displacement leaves the range of numbers");
+    case tolvamere::shaker_status::bad_input:
+      raise_profile_error("the mass, ratings, sigma and roll-off must be positive and finite");
+  }
+  if (made.assessment.start && made.assessment.start->found) {
+    made.started = computed_profile(made.assessment.start->started);
+  }
+  return made;
+}
+
+tolvamere::sine_solution sine(double acceleration, std::optional<double> velocity,
+                              std::optional<double> displacement_pp,
+                              std::optional<double> displacement_peak) {
+  if (displacement_pp && displacement_peak) {
+    throw py::type_error("sine takes displacement_pp= or displacement_peak=, not both");
+  }
+  tolvamere::sine_limits limits{acceleration, velocity, std::nullopt};
+  if (displacement_pp) {
+    limits.displacement = {*displacement_pp, tolvamere::displacement_measure::peak_to_peak};
+  } else if (displacement_peak) {
+    limits.displacement = {*displacement_peak, tolvamere::displacement_measure::zero_to_peak};
+  }
+  tolvamere::sine_solution solution = tolvamere::solve_sine(limits);
+  if (solution.status == tolvamere::sine_status::bad_input) {
+    raise_profile_error("every limit must be positive and finite");
+  }
+  if (solution.status == tolvamere::sine_status::out_of_range) {
+    raise_profile_error("the limits cross outside the range of numbers");
+  }
+  return solution;
+}
+
+tolvamere::sweep_time sweep(double from, double to, std::optional<double> octaves_per_minute,
+                            std::optional<double> decades_per_minute,
+                            std::optional<double> hz_per_second,
+                            std::optional<double> hz_per_minute) {
+  std::vector<std::pair<std::optional<double>, tolvamere::sweep_rate_unit>> rates = {
+      {octaves_per_minute, tolvamere::sweep_rate_unit::octaves_per_minute},
+      {decades_per_minute, tolvamere::sweep_rate_unit::decades_per_minute},
+      {hz_per_second, tolvamere::sweep_rate_unit::hz_per_second},
+      {hz_per_minute, tolvamere::sweep_rate_unit::hz_per_minute}};
+  std::optional<tolvamere::sweep> run;
+  for (const auto& [rate, unit] : rates) {
+    if (rate) {
+      if (run) {
+        run.reset();
+        break;
+      }
+      run = tolvamere::sweep{from, to, finite_number(*rate, "the rate", false), unit};
+    }
+  }
+  if (!run) {
+    throw py::type_error(
+        "sweep takes one rate: octaves_per_minute=, decades_per_minute=, hz_per_second= or "
+        "hz_per_minute=");
+  }
+  finite_number(from, "from_hz", false);
+  finite_number(to, "to_hz", false);
+  std::optional<tolvamere::sweep_time> time = tolvamere::time_sweep(*run);
+  if (!time) {
+    raise_profile_error(from < to ? "the sweep's time leaves the range of numbers"
+                                  : "from_hz must be below to_hz");
+  }
+  return *time;
+}
+
+struct python_compression {
+  python_profile compressed;
+  tolvamere::time_compression factors;
+};
+
+python_compression compress(const python_profile& shown, double from_time, double to_time,
+                            double exponent) {
+  if (shown.resolved.kind != profile_kind::psd) {
+    raise_profile_error(srs_test_message);
+  }
+  finite_number(from_time, "from_time", false);
+  finite_number(to_time, "to_time", false);
+  finite_number(exponent, "exponent", false);
+  std::optional<tolvamere::time_compression> factors =
+      tolvamere::compress_time(from_time, to_time, exponent);
+  std::optional<profile> scaled;
+  if (factors) {
+    scaled = tolvamere::scale_by_db(shown.resolved, factors->db);
+  }
+  if (!scaled) {
+    raise_profile_error("compressed from " + tolvamere::four_digits(from_time) + " s to " +
+                        tolvamere::four_digits(to_time) +
+                        " s, a level would leave the range of numbers");
+  }
+  return {{std::move(*scaled), shown.typed, shown.warnings}, *factors};
+}
+
 }  // namespace
 
 PYBIND11_MODULE(tolvamere, module) {
@@ -645,4 +887,108 @@ PYBIND11_MODULE(tolvamere, module) {
   module.def(
       "shortest_text", [](double value) { return tolvamere::shortest_text(value); },
       py::arg("value"), docs::shortest_text);
+  py::class_<python_response>(module, "Response", docs::response_class)
+      .def_readonly("fn", &python_response::fn, docs::response_fn)
+      .def_readonly("q", &python_response::q)
+      .def_readonly("grms", &python_response::grms, docs::response_grms)
+      .def_readonly("relative_displacement_rms", &python_response::relative_displacement_rms,
+                    docs::response_displacement)
+      .def_readonly("miles_grms", &python_response::miles_grms, docs::miles_grms)
+      .def_readonly("miles_relative_displacement_rms",
+                    &python_response::miles_relative_displacement_rms, docs::miles_displacement)
+      .def_readonly("peak_factor", &python_response::peak_factor, docs::peak_factor)
+      .def_readonly("peak", &python_response::peak, docs::peak);
+  module.def("vrs", &vrs, py::arg("profile"), py::arg("fn"), py::kw_only(), py::arg("q"),
+             py::arg("duration") = py::none(), py::arg("peak") = "davenport", docs::vrs);
+  module.def("octave_frequencies", &octave_frequencies, py::arg("from_hz"), py::arg("to_hz"),
+             py::kw_only(), py::arg("per_octave"), docs::octave_frequencies);
+
+  py::class_<python_shaker>(module, "ShakerAssessment", docs::shaker_class)
+      .def_property_readonly("force_rms",
+                             [](const python_shaker& s) { return s.assessment.force_rms; })
+      .def_property_readonly("acceleration_peak",
+                             [](const python_shaker& s) { return s.assessment.acceleration_peak; })
+      .def_property_readonly("velocity_peak",
+                             [](const python_shaker& s) { return s.assessment.velocity_peak; })
+      .def_property_readonly(
+          "displacement_peak_to_peak",
+          [](const python_shaker& s) { return s.assessment.displacement_peak_to_peak; })
+      .def_property_readonly(
+          "uses",
+          [](const python_shaker& s) {
+            py::list uses;
+            for (const tolvamere::rating_use& use : s.assessment.uses) {
+              uses.append(py::make_tuple(rating_text(use.rating), use.demand, use.rated, use.use));
+            }
+            return uses;
+          },
+          docs::shaker_uses)
+      .def_property_readonly(
+          "governing", [](const python_shaker& s) { return rating_text(s.assessment.governing); })
+      .def_property_readonly("fits", [](const python_shaker& s) { return s.assessment.fits; })
+      .def_property_readonly("scale_db",
+                             [](const python_shaker& s) { return s.assessment.scale_db; })
+      .def_property_readonly(
+          "lowest_start",
+          [](const python_shaker& s) -> py::object {
+            if (!s.started) {
+              return py::none();
+            }
+            const tolvamere::lowest_start& start = *s.assessment.start;
+            return py::make_tuple(start.frequency, start.grms, start.displacement_peak_to_peak,
+                                  *s.started);
+          },
+          docs::lowest_start);
+  module.def("shaker", &shaker, py::arg("profile"), py::kw_only(), py::arg("mass"),
+             py::arg("force"), py::arg("velocity") = py::none(), py::arg("stroke") = py::none(),
+             py::arg("acceleration") = py::none(), py::arg("sigma") = 3.0,
+             py::arg("rolloff") = py::none(), docs::shaker);
+
+  py::class_<tolvamere::sine_solution>(module, "SineSolution", docs::sine_class)
+      .def_property_readonly(
+          "crossovers",
+          [](const tolvamere::sine_solution& s) {
+            py::list crossovers;
+            for (const tolvamere::sine_crossover& c : s.crossovers) {
+              crossovers.append(py::make_tuple(limit_text(c.lower), limit_text(c.upper),
+                                               c.frequency, c.on_level));
+            }
+            return crossovers;
+          },
+          docs::sine_crossovers)
+      .def_property_readonly(
+          "bands",
+          [](const tolvamere::sine_solution& s) {
+            py::list bands;
+            for (const tolvamere::sine_band& band : s.bands) {
+              bands.append(py::make_tuple(limit_text(band.limit), band.from, band.to));
+            }
+            return bands;
+          },
+          docs::sine_bands)
+      .def_readonly("velocity_never_governs", &tolvamere::sine_solution::velocity_never_governs);
+  module.def("sine", &sine, py::kw_only(), py::arg("acceleration"),
+             py::arg("velocity") = py::none(), py::arg("displacement_pp") = py::none(),
+             py::arg("displacement_peak") = py::none(), docs::sine);
+
+  py::class_<tolvamere::sweep_time>(module, "SweepTime", docs::sweep_class)
+      .def_readonly("octaves", &tolvamere::sweep_time::octaves)
+      .def_readonly("minutes", &tolvamere::sweep_time::minutes)
+      .def_readonly("cycles", &tolvamere::sweep_time::cycles)
+      .def_readonly("up_and_down_minutes", &tolvamere::sweep_time::up_and_down_minutes)
+      .def_readonly("up_and_down_cycles", &tolvamere::sweep_time::up_and_down_cycles);
+  module.def("sweep", &sweep, py::arg("from_hz"), py::arg("to_hz"), py::kw_only(),
+             py::arg("octaves_per_minute") = py::none(), py::arg("decades_per_minute") = py::none(),
+             py::arg("hz_per_second") = py::none(), py::arg("hz_per_minute") = py::none(),
+             docs::sweep);
+
+  py::class_<python_compression>(module, "Compression", docs::compression_class)
+      .def_property_readonly("profile", [](const python_compression& c) { return c.compressed; })
+      .def_property_readonly("psd_factor",
+                             [](const python_compression& c) { return c.factors.psd_factor; })
+      .def_property_readonly("grms_factor",
+                             [](const python_compression& c) { return c.factors.grms_factor; })
+      .def_property_readonly("db", [](const python_compression& c) { return c.factors.db; });
+  module.def("compress", &compress, py::arg("profile"), py::kw_only(), py::arg("from_time"),
+             py::arg("to_time"), py::arg("exponent"), docs::compress);
 }

@@ -1,5 +1,6 @@
 # The examples in the module's docstrings and in the README's Python
 # section, run as written.
+import ast
 import doctest
 import re
 
@@ -27,3 +28,9 @@ def test_readme_python_examples():
         test = parser.get_doctest(block, {}, f"README.md python block {number + 1}", "README.md", 0)
         runner.run(test)
     assert runner.summarize(verbose=False).failed == 0
+
+
+def test_the_stub_names_every_public_name():
+    stub = ast.parse((SOURCE_DIR / "python/tolvamere.pyi").read_text())
+    named = {node.name for node in stub.body if isinstance(node, (ast.FunctionDef, ast.ClassDef))}
+    assert named == {name for name in dir(tv) if not name.startswith("_")}

@@ -24,8 +24,11 @@ def resident_bytes():
         return int(statm.read().split()[1]) * os.sysconf("SC_PAGE_SIZE")
 
 
+CALLS_A_ROUND = 15
+
+
 def calls(rounds):
-    """Ten calls a round, each kind of call the module has, errors included."""
+    """Fifteen calls a round, each kind of call the module has, errors included."""
     for _ in range(rounds):
         tv.level_at(P, 100.0)
         tv.level_at(P, F)
@@ -40,12 +43,17 @@ def calls(rounds):
             tv.read_profile(text="20,0.01\n10,0.02\n")
         except tv.ProfileError as error:
             assert error.line == 2
+        tv.vrs(P, F[1:], q=10, duration=60).grms
+        tv.shaker(P, mass=50, force=5000, stroke=0.0254).lowest_start
+        tv.sine(acceleration=10, velocity=0.5, displacement_pp=0.0254).bands
+        tv.sweep(20, 2000, octaves_per_minute=1).cycles
+        tv.compress(P, from_time=3600, to_time=900, exponent=8).profile
 
 
 def sizes(count):
     """The size and the interpreter's allocated blocks after a fifth of the
     calls, after three fifths and after all."""
-    rounds = count // 10
+    rounds = count // CALLS_A_ROUND
     measured = []
     for share in (1, 2, 2):
         calls(rounds * share // 5)
@@ -55,7 +63,7 @@ def sizes(count):
 
 def test_calls_keep_the_size_flat():
     (first, first_blocks), _, (third, third_blocks) = sizes(30_000)
-    # One object left behind by any one of the calls would add 2400 blocks.
+    # One object left behind by any one of the calls would add 1600 blocks.
     assert third_blocks - first_blocks < 500, (first_blocks, third_blocks)
     # AddressSanitizer's quarantine of freed memory fills for longer than
     # the suite runs: there the blocks alone tell.
