@@ -687,6 +687,30 @@ TEST(level_at, inside_and_outside_the_band) {
   EXPECT_EQ(level_at(psd({{20, 0.1}, {30, 0.3}, {40, 0.7}}), 30), 0.3);
 }
 
+TEST(levels_at, each_level_as_level_at_gives_it) {
+  // A rise, a step down at 100 Hz, a step up at 300 Hz and a fall: every
+  // kind of place a frequency can land, inside and outside the band.
+  profile p = psd({{20, 0.01}, {100, 0.04}, {100, 0.02}, {300, 0.02}, {300, 0.05}, {2000, 0.001}});
+  std::vector<double> frequencies = {20,  33.3, 100, 100.0000001, 250, 300, 300.5,
+                                     1e3, 2000, 19,  2000.5,      -1,  nan, HUGE_VAL};
+  // Enough frequencies for the segments' logarithms to be taken once, and
+  // too few for that.
+  for (std::size_t count : {frequencies.size(), std::size_t{3}}) {
+    std::vector<double> levels(count, 0);
+    levels_at(p, frequencies.data(), levels.data(), count);
+    for (std::size_t i = 0; i < count; ++i) {
+      std::optional<double> level = level_at(p, frequencies[i]);
+      if (level) {
+        EXPECT_EQ(levels[i], *level) << frequencies[i] << " Hz";
+      } else {
+        EXPECT_TRUE(std::isnan(levels[i])) << frequencies[i] << " Hz";
+      }
+    }
+  }
+  EXPECT_EQ(level_at(p, 100), 0.04);
+  EXPECT_EQ(level_at(p, 300), 0.05);
+}
+
 TEST(steps, integrals_levels_and_both_sides) {
   // 0.01 G^2/Hz from 20 to 100 Hz, then 0.04 to 1000 Hz: 0.8 + 36 G^2; the
   // velocity's integral of a / f^2 is 0.01 (1/20 - 1/100) + 0.04 (1/100 - 1/1000).

@@ -201,6 +201,46 @@ std::optional<double> level_at(const profile& resolved, double frequency) {
   return level_on(points[i], points[i + 1], frequency);
 }
 
+void levels_at(const profile& resolved, const double* frequencies, double* levels,
+               std::size_t count) {
+  const std::vector<spectrum_point>& points = resolved.breakpoints;
+  if (points.size() < 2 || count < points.size() - 1) {
+    for (std::size_t i = 0; i < count; ++i) {
+      levels[i] = level_at(resolved, frequencies[i]).value_or(NAN);
+    }
+    return;
+  }
+  // Each segment's logarithms of its frequency ratio and of its level ratio,
+  // as level_on takes them.
+  std::vector<double> logs(2 * (points.size() - 1));
+  for (std::size_t s = 0; s + 1 < points.size(); ++s) {
+    logs[2 * s] = log_ratio(points[s + 1].frequency, points[s].frequency);
+    logs[2 * s + 1] = log_ratio(points[s + 1].amplitude, points[s].amplitude);
+  }
+  for (std::size_t i = 0; i < count; ++i) {
+    double frequency = frequencies[i];
+    if (!(points.front().frequency <= frequency) || !(frequency <= points.back().frequency)) {
+      levels[i] = NAN;
+      continue;
+    }
+    // Now the frequency is a number inside the band; the breakpoints at or
+    // below it end at `end`.
+    auto above =
+        std::upper_bound(points.begin(), points.end(), frequency,
+                         [](double f, const spectrum_point& point) { return f < point.frequency; });
+    auto end = static_cast<std::size_t>(above - points.begin());
+    const spectrum_point& from = points[end - 1];
+    if (from.frequency == frequency) {
+      // A breakpoint's own level, or the higher side of a step there.
+      bool step = end >= 2 && points[end - 2].frequency == frequency;
+      levels[i] = step ? std::fmax(points[end - 2].amplitude, from.amplitude) : from.amplitude;
+      continue;
+    }
+    double t = log_ratio(frequency, from.frequency) / logs[2 * (end - 1)];
+    levels[i] = from.amplitude * std::exp(t * logs[2 * (end - 1) + 1]);
+  }
+}
+
 namespace {
 
 std::optional<profile> scale_levels(profile resolved, double factor) {

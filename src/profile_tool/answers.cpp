@@ -437,6 +437,15 @@ void write_totals_text(answer_writer& out, const profile_totals& totals,
   write(out, text);
 }
 
+// What a time compression did, and the exponent's convention.
+std::string compression_text(const compression_answer& compression) {
+  return "Equal damage in " + people_number(compression.to_time) + " s instead of " +
+         people_number(compression.from_time) + " s, exponent " +
+         people_number(compression.exponent) + " (" + tolvamere::fatigue_exponent_convention +
+         "): PSD times " + people_number(compression.factors.psd_factor) + ", G rms times " +
+         people_number(compression.factors.grms_factor) + "\n";
+}
+
 void text_profiles(answer_writer& out, const std::vector<profile_answer>& answers,
                    const answer_settings& settings) {
   for (std::size_t i = 0; i < answers.size(); ++i) {
@@ -448,6 +457,9 @@ void text_profiles(answer_writer& out, const std::vector<profile_answer>& answer
     if (answer.scaled_db) {
       std::string sign = *answer.scaled_db > 0 ? "+" : "";
       write(out, answer.file + " scaled by " + sign + people_number(*answer.scaled_db) + " dB:\n");
+    }
+    if (answer.compression) {
+      write(out, compression_text(*answer.compression));
     }
     if (!answer.inputs.empty()) {
       std::string names;
@@ -648,6 +660,9 @@ void json_profiles(answer_writer& out, const std::vector<profile_answer>& answer
     if (answer.scaled_db) {
       units.emplace_back("scaled_db", "dB");
     }
+    if (answer.compression) {
+      units.insert(units.end(), {{"from_time", "s"}, {"to_time", "s"}, {"db", "dB"}});
+    }
     std::string head = "{";
     if (!answer.file.empty()) {
       add_member(head, "file", json_string(answer.file));
@@ -656,6 +671,16 @@ void json_profiles(answer_writer& out, const std::vector<profile_answer>& answer
     add_member(head, "units", units_json(units));
     if (answer.scaled_db) {
       add_member(head, "scaled_db", json_number(*answer.scaled_db));
+    }
+    if (answer.compression) {
+      const compression_answer& compression = *answer.compression;
+      add_member(head, "from_time", json_number(compression.from_time));
+      add_member(head, "to_time", json_number(compression.to_time));
+      add_member(head, "exponent", json_number(compression.exponent));
+      add_member(head, "convention", json_string(tolvamere::fatigue_exponent_convention));
+      add_member(head, "psd_factor", json_number(compression.factors.psd_factor));
+      add_member(head, "grms_factor", json_number(compression.factors.grms_factor));
+      add_member(head, "db", json_number(compression.factors.db));
     }
     if (!answer.inputs.empty()) {
       std::string inputs = "[";

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "tolvamere/planning.h"
 #include "tolvamere/profile.h"
 #include "tolvamere/response.h"
 
@@ -135,7 +136,16 @@ struct file_warning {
   tolvamere::table_message message;
 };
 
-// A profile as show, scale and envelope answer it.
+// A test compressed from one duration to another (seconds) with a fatigue
+// exponent, and the factors it takes (planning.h).
+struct compression_answer {
+  double from_time = 0;
+  double to_time = 0;
+  double exponent = 0;
+  tolvamere::time_compression factors;
+};
+
+// A profile as show, scale, envelope and compress answer it.
 struct profile_answer {
   tolvamere::profile resolved;
   // The file it was read from; empty for an envelope.
@@ -151,6 +161,8 @@ struct profile_answer {
   std::vector<bool> crossing;
   // For a scaled profile: by how many decibels, whichever way it was asked.
   std::optional<double> scaled_db;
+  // For a profile compressed in time: from which time to which, and how.
+  std::optional<compression_answer> compression;
   std::vector<file_warning> warnings;
 };
 
@@ -274,3 +286,53 @@ std::string units_json(const std::vector<std::pair<const char*, std::string>>& u
 // Takes warnings; returns them as a JSON array of objects with file, line
 // and message.
 std::string warnings_json(const std::vector<file_warning>& warnings);
+
+// ---- Test planning (planning_answers.cpp) -----------------------------------
+
+// What a quantity typed on a command line or in a page's field measures.
+enum class quantity_dimension { mass, force, velocity, length, acceleration, time, frequency };
+
+// Takes a number with or without a unit ("25.4mm", "1in", "50kg", "110lb",
+// "5000N", "1125lbf", "1.5m/s", "60in/s", "2min") and what it measures;
+// returns it in SI units (kg, N, m/s, m, s, Hz; accelerations in G), a bare
+// number being in those units already; or nothing, with `error` saying why:
+// not a finite number, a unit it does not know, or one of another kind.
+std::optional<double> read_quantity(std::string_view text, quantity_dimension dimension,
+                                    std::string& error);
+
+// A shaker's assessment for a random profile.
+struct shaker_answer {
+  std::string file;
+  tolvamere::shaker_test test;
+  tolvamere::shaker_assessment assessment;
+  std::vector<file_warning> warnings;
+};
+
+// A sine specification's crossovers and bands.
+struct sine_answer {
+  tolvamere::sine_limits limits;
+  tolvamere::sine_solution solution;
+};
+
+// A sweep and its time.
+struct sweep_answer {
+  tolvamere::sweep run;
+  tolvamere::sweep_time time;
+};
+
+// The planning answers' printers, one per format as answer_printer; with
+// --units imperial, masses in lb, forces in lbf, velocities in in/s and
+// lengths in in, in the text and the JSON alike.
+struct planning_printer {
+  void (*shaker)(answer_writer& out, const shaker_answer& answer, const answer_settings& settings);
+  void (*sine)(answer_writer& out, const sine_answer& answer, const answer_settings& settings);
+  void (*sweep)(answer_writer& out, const sweep_answer& answer, const answer_settings& settings);
+};
+
+// Takes a format; returns its planning printer.
+const planning_printer& planning_printer_of(output_format format);
+
+// The names the answers give: "force", "acceleration", "velocity", "stroke";
+// "displacement", "velocity", "acceleration".
+const char* rating_name(tolvamere::shaker_rating rating);
+const char* sine_limit_name(tolvamere::sine_limit limit);

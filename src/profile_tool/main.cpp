@@ -85,6 +85,24 @@ CLI::Validator quantity_check(const std::vector<unit_suffix>& units, const std::
           what, ""};
 }
 
+// A quantity with or without its unit ("25.4mm", "110lb"), positive and
+// finite; the text becomes the number in SI units, for CLI11 to read.
+CLI::Validator quantity_check(quantity_dimension dimension) {
+  return {[=](std::string& text) -> std::string {
+            std::string error;
+            std::optional<double> value = read_quantity(text, dimension, error);
+            if (!value) {
+              return error;
+            }
+            if (!(*value > 0)) {
+              return text + " is not positive";
+            }
+            text = exact_number(*value);
+            return {};
+          },
+          "", ""};
+}
+
 // A file read a piece at a time, for the table reader: the reason it could
 // not be read stays here until the reading ends.
 struct file_source {
@@ -238,11 +256,117 @@ struct command_line {
   std::optional<double> step;
   std::optional<double> per_octave;
   double q = 0;  // vrs
-  std::optional<double> from;
-  std::optional<double> to;
+  std::optional<double> fn_from;
+  std::optional<double> fn_to;
   std::optional<double> duration;
   std::string peak_rule = "davenport";
+  // shaker, sine, sweep, compress
+  double mass = 0;
+  double force = 0;
+  std::optional<double> velocity;
+  std::optional<double> stroke;
+  std::optional<double> acceleration;
+  std::optional<double> rolloff;
+  std::optional<double> displacement_pp;
+  std::optional<double> displacement_peak;
+  double from = 0;
+  double to = 0;
+  std::optional<double> octaves_per_minute;
+  std::optional<double> decades_per_minute;
+  std::optional<double> hz_per_second;
+  std::optional<double> hz_per_minute;
+  double from_time = 0;
+  double to_time = 0;
+  double exponent = 0;
 };
+
+// The planning commands: shaker, sine, sweep, compress. Quantities may carry
+// their units.
+void define_planning(CLI::App& app, command_line& line) {
+  CLI::Validator positive = number_check(0, false, "a positive number");
+  using dimension = quantity_dimension;
+
+  CLI::App* shaker =
+      app.add_subcommand("shaker", "Whether a shaker can run the PSD as a random test");
+  shaker->add_option("FILE", line.file, "A PSD table")->required();
+  shaker->add_option("--mass", line.mass, "Moving mass: armature, fixture and payload (kg, lb)")
+      ->required()
+      ->transform(quantity_check(dimension::mass))
+      ->option_text("KG REQUIRED");
+  shaker->add_option("--force", line.force, "Random force rating, rms (N, kN, lbf)")
+      ->required()
+      ->transform(quantity_check(dimension::force))
+      ->option_text("N REQUIRED");
+  shaker->add_option("--velocity", line.velocity, "Velocity rating, peak (m/s, in/s)")
+      ->transform(quantity_check(dimension::velocity))
+      ->option_text("M/S");
+  CLI::Option* stroke =
+      shaker->add_option("--stroke", line.stroke, "Stroke rating, peak-to-peak (m, mm, in)")
+          ->transform(quantity_check(dimension::length))
+          ->option_text("M");
+  shaker->add_option("--acceleration", line.acceleration, "Acceleration rating, peak (G)")
+      ->transform(quantity_check(dimension::acceleration))
+      ->option_text("G");
+  shaker
+      ->add_option("--rolloff", line.rolloff,
+                   "Start within the stroke with a roll-off below it, in dB/octave (24 is common), "
+                   "instead of a cut")
+      ->check(positive)
+      ->needs(stroke)
+      ->option_text("DB");
+
+  CLI::App* sine = app.add_subcommand("sine", "A sine specification's crossovers and bands");
+  sine->add_option("--acceleration", line.acceleration, "Acceleration limit, peak (G)")
+      ->required()
+      ->transform(quantity_check(dimension::acceleration))
+      ->option_text("G REQUIRED");
+  sine->add_option("--velocity", line.velocity, "Velocity limit, peak (m/s, in/s)")
+      ->transform(quantity_check(dimension::velocity))
+      ->option_text("M/S");
+  CLI::Option* peak_to_peak = sine->add_option("--displacement-pp", line.displacement_pp,
+                                               "Displacement limit, peak-to-peak (m, mm, in)")
+                                  ->transform(quantity_check(dimension::length))
+                                  ->option_text("M");
+  sine->add_option("--displacement-peak", line.displacement_peak,
+                   "Displacement limit, zero-to-peak (m, mm, in)")
+      ->transform(quantity_check(dimension::length))
+      ->excludes(peak_to_peak)
+      ->option_text("M");
+
+  CLI::App* sweep = app.add_subcommand("sweep", "A sine sweep's time and cycles");
+  sweep->add_option("--from", line.from, "Start frequency (Hz)")
+      ->required()
+      ->transform(quantity_check(dimension::frequency))
+      ->option_text("HZ REQUIRED");
+  sweep->add_option("--to", line.to, "End frequency (Hz)")
+      ->required()
+      ->transform(quantity_check(dimension::frequency))
+      ->option_text("HZ REQUIRED");
+  CLI::Option_group* rate = sweep->add_option_group("rate", "One of");
+  rate->add_option("--octaves-per-minute", line.octaves_per_minute, "Logarithmic")->check(positive);
+  rate->add_option("--decades-per-minute", line.decades_per_minute, "Logarithmic")->check(positive);
+  rate->add_option("--hz-per-second", line.hz_per_second, "Linear")->check(positive);
+  rate->add_option("--hz-per-minute", line.hz_per_minute, "Linear")->check(positive);
+  rate->require_option(1);
+
+  CLI::App* compress =
+      app.add_subcommand("compress", "The PSD scaled for equal fatigue damage in another time");
+  compress->add_option("FILE", line.file, "A PSD table")->required();
+  compress->add_option("--from-time", line.from_time, "The test's time (s, min, h)")
+      ->required()
+      ->transform(quantity_check(dimension::time))
+      ->option_text("S REQUIRED");
+  compress->add_option("--to-time", line.to_time, "The time to compress it to (s, min, h)")
+      ->required()
+      ->transform(quantity_check(dimension::time))
+      ->option_text("S REQUIRED");
+  compress
+      ->add_option("--exponent", line.exponent,
+                   std::string("Fatigue exponent: ") + tolvamere::fatigue_exponent_convention)
+      ->required()
+      ->check(positive)
+      ->option_text("B REQUIRED");
+}
 
 // The commands, each with its arguments and options, and the common options,
 // which may come before or after the command.
@@ -341,10 +465,10 @@ void define(CLI::App& app, command_line& line) {
                         ->transform(frequency)
                         ->option_text("HZ ...");
   CLI::Option* from =
-      vrs->add_option("--from", line.from, "First natural frequency of a grid per octave")
+      vrs->add_option("--from", line.fn_from, "First natural frequency of a grid per octave")
           ->transform(frequency)
           ->option_text("HZ");
-  CLI::Option* to = vrs->add_option("--to", line.to, "Last natural frequency of the grid, at most")
+  CLI::Option* to = vrs->add_option("--to", line.fn_to, "Last natural frequency of the grid, at most")
                         ->transform(frequency)
                         ->option_text("HZ");
   CLI::Option* per_octave =
@@ -362,6 +486,8 @@ void define(CLI::App& app, command_line& line) {
   vrs->add_option("--peak", line.peak_rule, "Peak factor over the duration")
       ->check(CLI::IsMember({"davenport", "most-probable"}))
       ->option_text("davenport|most-probable (default davenport)");
+
+  define_planning(app, line);
 }
 
 tool_settings settings_of(const command_line& line) {
@@ -381,8 +507,40 @@ tool_settings settings_of(const command_line& line) {
   return settings;
 }
 
+// Runs sine or sweep, which read no file; returns the exit status.
+int run_without_file(const std::string& command, const command_line& line,
+                     const tool_settings& settings) {
+  answer_writer out{{write_stdout, nullptr}, {}, false};
+  if (command == "sine") {
+    tolvamere::sine_limits limits{*line.acceleration, line.velocity, std::nullopt};
+    if (line.displacement_pp) {
+      limits.displacement = {*line.displacement_pp, tolvamere::displacement_measure::peak_to_peak};
+    } else if (line.displacement_peak) {
+      limits.displacement = {*line.displacement_peak,
+                             tolvamere::displacement_measure::zero_to_peak};
+    }
+    return finish_command(solve_sine_limits(limits, settings, out), out);
+  }
+  tolvamere::sweep run{line.from, line.to, 0, tolvamere::sweep_rate_unit::octaves_per_minute};
+  if (line.octaves_per_minute) {
+    run.rate = *line.octaves_per_minute;
+  } else if (line.decades_per_minute) {
+    run = {line.from, line.to, *line.decades_per_minute,
+           tolvamere::sweep_rate_unit::decades_per_minute};
+  } else if (line.hz_per_second) {
+    run = {line.from, line.to, *line.hz_per_second, tolvamere::sweep_rate_unit::hz_per_second};
+  } else {
+    run = {line.from, line.to, line.hz_per_minute.value_or(0),
+           tolvamere::sweep_rate_unit::hz_per_minute};
+  }
+  return finish_command(time_sweep_run(run, settings, out), out);
+}
+
 // Runs the command given on the files read; returns the exit status.
 int run(const std::string& command, const command_line& line, const tool_settings& settings) {
+  if (command == "sine" || command == "sweep") {
+    return run_without_file(command, line, settings);
+  }
   std::vector<std::string> names = {line.file};
   if (command == "show" || command == "envelope") {
     names = line.files;
@@ -390,7 +548,7 @@ int run(const std::string& command, const command_line& line, const tool_setting
     names = {line.reference, line.file};
   }
   int status = 0;
-  bool rows = command == "show" || command == "scale";
+  bool rows = command == "show" || command == "scale" || command == "compress";
   std::optional<std::vector<named_table>> tables = read_tables(names, settings, rows, status);
   if (!tables) {
     return status;
@@ -420,13 +578,25 @@ int run(const std::string& command, const command_line& line, const tool_setting
     response_request request;
     request.q = line.q;
     request.fn = line.frequencies;
-    request.from = line.from.value_or(0);
-    request.to = line.to.value_or(0);
+    request.from = line.fn_from.value_or(0);
+    request.to = line.fn_to.value_or(0);
     request.per_octave = line.per_octave.value_or(0);
     request.duration = line.duration;
     request.rule = line.peak_rule == "most-probable" ? tolvamere::peak_rule::most_probable
                                                      : tolvamere::peak_rule::davenport;
     return finish_command(show_responses(first, request, settings, out), out);
+  }
+  if (command == "shaker") {
+    tolvamere::shaker_test test{line.mass,
+                                {line.force, line.velocity, line.stroke, line.acceleration},
+                                line.sigma,
+                                line.rolloff};
+    return finish_command(assess_shaker_run(first, test, settings, out), out);
+  }
+  if (command == "compress") {
+    return finish_command(compress_profile(std::move(first), line.from_time, line.to_time,
+                                           line.exponent, settings, out),
+                          out);
   }
   sample_spacing spacing{line.per_octave.has_value(),
                          line.per_octave ? *line.per_octave : line.step.value_or(0)};

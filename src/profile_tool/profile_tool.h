@@ -99,3 +99,23 @@ struct response_request {
 // each fn, exact and by Miles, with each peak when a duration is given.
 tool_result show_responses(const named_table& table, const response_request& request,
                            const tool_settings& settings, answer_writer& out);
+
+// ---- Test planning (planning_commands.cpp) ------------------------------------
+
+// Whether a shaker can run the table as a random test: demands, uses, the
+// rating that governs, the scale that fits and, with a stroke rating, the
+// lowest start within it.
+tool_result assess_shaker_run(const named_table& table, const tolvamere::shaker_test& test,
+                              const tool_settings& settings, answer_writer& out);
+
+// A sine specification's crossovers and the limit that governs each band.
+tool_result solve_sine_limits(const tolvamere::sine_limits& limits, const tool_settings& settings,
+                              answer_writer& out);
+
+// A sweep's octaves, time and cycles, one way and up and down.
+tool_result time_sweep_run(const tolvamere::sweep& run, const tool_settings& settings,
+                           answer_writer& out);
+
+// The table compressed in time for equal damage, answered as scale answers.
+tool_result compress_profile(named_table table, double from_time, double to_time, double exponent,
+                             const tool_settings& settings, answer_writer& out);

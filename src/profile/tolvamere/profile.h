@@ -222,6 +222,14 @@ profile_summary summarize(const profile& resolved, double sigma_multiple = 3);
 // frequency that is not a number.
 std::optional<double> level_at(const profile& resolved, double frequency);
 
+// Takes a resolved profile and `count` frequencies; writes level_at's level
+// at each into `levels` (the same doubles; NaN where level_at gives nothing),
+// with each segment's logarithms taken once rather than once a frequency
+// when there are at least as many frequencies as segments. Reads and writes
+// nothing else; `levels` may not overlap `frequencies`.
+void levels_at(const profile& resolved, const double* frequencies, double* levels,
+               std::size_t count);
+
 // The two levels of a vertical step: approached from below its frequency and
 // from above.
 struct step_levels {
