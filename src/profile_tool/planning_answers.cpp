@@ -308,9 +308,6 @@ std::string displacement_label(const tolvamere::displacement_limit& limit) {
              : "Displacement zero-to-peak";
 }
 
-// Where each band ends, for people: "inf" is written as "and up".
-std::string band_end(double to) { return std::isinf(to) ? "-" : people_number(to); }
-
 void text_sine(answer_writer& out, const sine_answer& answer, const answer_settings& settings) {
   const tolvamere::sine_limits& limits = answer.limits;
   planning_units units = units_for(settings, false);
@@ -339,7 +336,7 @@ void text_sine(answer_writer& out, const sine_answer& answer, const answer_setti
   text_table bands{{"From (Hz)", "To (Hz)", "Governing"}, {}, "rrl"};
   for (const tolvamere::sine_band& band : answer.solution.bands) {
     bands.rows.push_back(
-        {people_number(band.from), band_end(band.to), sine_limit_name(band.limit)});
+        {people_number(band.from), people_number(band.to), sine_limit_name(band.limit)});
   }
   text += "\n" + render(bands);
   if (answer.solution.velocity_never_governs) {
