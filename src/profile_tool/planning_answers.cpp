@@ -468,7 +468,9 @@ std::optional<double> read_quantity(std::string_view text, quantity_dimension di
   const char* start = whole.c_str();
   char* end = nullptr;
   double value = std::strtod(start, &end);
-  if (end == start || !std::isfinite(value) || std::isspace(static_cast<unsigned char>(*start))) {
+  // strtod skips leading blanks; a quantity has none.
+  bool blank = std::isspace(static_cast<unsigned char>(*start)) != 0;
+  if (end == start || !std::isfinite(value) || blank) {
     error = whole + " is not " + dimension_name(dimension);
     return std::nullopt;
   }
@@ -479,15 +481,16 @@ std::optional<double> read_quantity(std::string_view text, quantity_dimension di
   for (const unit_factor& known : known_units) {
     if (unit == known.name) {
       if (known.dimension != dimension) {
-        error = whole + " is not " + dimension_name(dimension) + ": " + unit + " measures " +
-                dimension_name(known.dimension) + " (" + units_of(dimension) + ')';
+        error = whole + " is not " + dimension_name(dimension) + ": ";
+        error += unit + " measures " + dimension_name(known.dimension);
+        error += " (" + units_of(dimension) + ')';
         return std::nullopt;
       }
       return value * known.si;
     }
   }
-  error = whole + ": unknown unit \"" + unit + "\" for " + dimension_name(dimension) + " (" +
-          units_of(dimension) + ')';
+  error = whole + ": unknown unit \"" + unit + "\" for " + dimension_name(dimension);
+  error += " (" + units_of(dimension) + ')';
   return std::nullopt;
 }
 
