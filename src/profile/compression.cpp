@@ -22,11 +22,11 @@ std::optional<time_compression> compress_time(double from_time, double to_time, 
   // rms stress S proportional to the G rms: equal damage in T2 cycles-time
   // asks S2 / S1 = (T1 / T2)^(1 / b). In logarithms, so that a ratio of
   // times far apart does not spill before the factor does.
-  double log_ratio_ = log_ratio(from_time, to_time);
+  double log_span = log_ratio(from_time, to_time);
   time_compression compression;
-  compression.grms_factor = std::exp(log_ratio_ / exponent);
-  compression.psd_factor = std::exp(2 * log_ratio_ / exponent);
-  compression.db = 20 / std::log(10.0) * (log_ratio_ / exponent);
+  compression.grms_factor = std::exp(log_span / exponent);
+  compression.psd_factor = std::exp(2 * log_span / exponent);
+  compression.db = 20 / std::log(10.0) * (log_span / exponent);
   if (!positive_normal(compression.psd_factor) || !positive_normal(compression.grms_factor)) {
     return std::nullopt;
   }

@@ -141,9 +141,9 @@ std::optional<sweep_time> time_sweep(const sweep& run) {
   }
   // Now 0 < f1 < f2 and the rate are finite. The octaves from the logarithm
   // of the ratio, which keeps its digits for close frequencies.
-  double log_ratio_ = log_ratio(run.to, run.from);
+  double log_span = log_ratio(run.to, run.from);
   sweep_time time;
-  time.octaves = log_ratio_ / std::log(2.0);
+  time.octaves = log_span / std::log(2.0);
   double seconds = 0;
   double width = run.to - run.from;
   switch (run.unit) {
@@ -154,7 +154,7 @@ std::optional<sweep_time> time_sweep(const sweep& run) {
       double per_unit =
           run.unit == sweep_rate_unit::octaves_per_minute ? std::log(2.0) : std::log(10.0);
       double k = run.rate * per_unit / 60;
-      seconds = log_ratio_ / k;
+      seconds = log_span / k;
       time.cycles = width / k;
       break;
     }

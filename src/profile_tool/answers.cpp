@@ -439,11 +439,11 @@ void write_totals_text(answer_writer& out, const profile_totals& totals,
 
 // What a time compression did, and the exponent's convention.
 std::string compression_text(const compression_answer& compression) {
-  return "Equal damage in " + people_number(compression.to_time) + " s instead of " +
-         people_number(compression.from_time) + " s, exponent " +
-         people_number(compression.exponent) + " (" + tolvamere::fatigue_exponent_convention +
-         "): PSD times " + people_number(compression.factors.psd_factor) + ", G rms times " +
-         people_number(compression.factors.grms_factor) + "\n";
+  return "Compressed from " + people_number(compression.from_time) + " s to " +
+         people_number(compression.to_time) + " s for equal damage: PSD times " +
+         people_number(compression.factors.psd_factor) + ", G rms times " +
+         people_number(compression.factors.grms_factor) + "\nFatigue exponent " +
+         people_number(compression.exponent) + ": " + tolvamere::fatigue_exponent_convention + "\n";
 }
 
 void text_profiles(answer_writer& out, const std::vector<profile_answer>& answers,

@@ -287,9 +287,6 @@ std::string displacement_label(const tolvamere::displacement_limit& limit) {
              : "Displacement zero-to-peak";
 }
 
-// Where each band ends, for people: "inf" is written as "and up".
-std::string band_end(double to) { return std::isinf(to) ? "-" : people_number(to); }
-
 void text_sine(answer_writer& out, const sine_answer& answer, const answer_settings& settings) {
   const tolvamere::sine_limits& limits = answer.limits;
   planning_units units = units_for(settings, false);
@@ -318,7 +315,7 @@ void text_sine(answer_writer& out, const sine_answer& answer, const answer_setti
   text_table bands{{"From (Hz)", "To (Hz)", "Governing"}, {}, "rrl"};
   for (const tolvamere::sine_band& band : answer.solution.bands) {
     bands.rows.push_back(
-        {people_number(band.from), band_end(band.to), sine_limit_name(band.limit)});
+        {people_number(band.from), people_number(band.to), sine_limit_name(band.limit)});
   }
   text += "\n" + render(bands);
   if (answer.solution.velocity_never_governs) {
@@ -450,7 +447,9 @@ std::optional<double> read_quantity(std::string_view text, quantity_dimension di
   const char* start = whole.c_str();
   char* end = nullptr;
   double value = std::strtod(start, &end);
-  if (end == start || !std::isfinite(value) || std::isspace(static_cast<unsigned char>(*start))) {
+  // strtod skips leading blanks; a quantity has none.
+  bool blank = std::isspace(static_cast<unsigned char>(*start)) != 0;
+  if (end == start || !std::isfinite(value) || blank) {
     error = whole + " is not " + dimension_name(dimension);
     return std::nullopt;
   }
@@ -461,15 +460,16 @@ std::optional<double> read_quantity(std::string_view text, quantity_dimension di
   for (const unit_factor& known : known_units) {
     if (unit == known.name) {
       if (known.dimension != dimension) {
-        error = whole + " is not " + dimension_name(dimension) + ": " + unit + " measures " +
-                dimension_name(known.dimension) + " (" + units_of(dimension) + ')';
+        error = whole + " is not " + dimension_name(dimension) + ": ";
+        error += unit + " measures " + dimension_name(known.dimension);
+        error += " (" + units_of(dimension) + ')';
         return std::nullopt;
       }
       return value * known.si;
     }
   }
-  error = whole + ": unknown unit \"" + unit + "\" for " + dimension_name(dimension) + " (" +
-          units_of(dimension) + ')';
+  error = whole + ": unknown unit \"" + unit + "\" for " + dimension_name(dimension);
+  error += " (" + units_of(dimension) + ')';
   return std::nullopt;
 }
 

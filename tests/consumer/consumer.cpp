@@ -1,10 +1,12 @@
 // A program of someone else's that uses the installed libraries: two known
-// crossings, the G rms of a two-breakpoint PSD and a response on white noise,
-// checked. Exits 0 when all are right, 1 otherwise.
+// crossings, the G rms of a two-breakpoint PSD, a response on white noise and
+// a sweep's time, checked. Exits 0 when all are right, 1 otherwise.
 #include <cmath>
 #include <cstdio>
+#include <optional>
 
 #include <tolvamere/line_crossing.h>
+#include <tolvamere/planning.h>
 #include <tolvamere/profile.h>
 #include <tolvamere/response.h>
 
@@ -74,9 +76,19 @@ int check_response() {
   return right ? 0 : 1;
 }
 
+// One octave at one octave a minute takes a minute.
+int check_planning() {
+  const std::optional<tolvamere::sweep_time> time =
+      tolvamere::time_sweep({10, 20, 1, tolvamere::sweep_rate_unit::octaves_per_minute});
+  const bool right = time && close_to(time->minutes, 1);
+  std::printf("sweep 10-20 Hz at 1 octave/min: %.6g min%s\n", time ? time->minutes : 0.0,
+              right ? "" : "  WRONG");
+  return right ? 0 : 1;
+}
+
 }  // namespace
 
 int main() {
-  const int wrong = check_crossings() + check_profile() + check_response();
+  const int wrong = check_crossings() + check_profile() + check_response() + check_planning();
   return wrong == 0 ? 0 : 1;
 }
