@@ -155,7 +155,8 @@ python_profile read_profile(const py::object& path, const std::optional<std::str
   if (path.is_none() == !text) {
     throw py::type_error("read_profile takes a path or text=, not both");
   }
-  tolvamere::table_options options{optional_kind_of(kind), "kind=\"" + kind.value_or("") + "\""};
+  tolvamere::table_options options{
+      optional_kind_of(kind), "kind=\"" + kind.value_or("") + "\"", {}};
   tolvamere::table_reading reading;
   if (text) {
     py::gil_scoped_release unlocked;
@@ -203,7 +204,7 @@ python_profile make_profile(const py::handle& frequencies, const py::handle& lev
   if (f.ndim() != 1 || !one_row_each(a) || (s && !one_row_each(*s))) {
     throw py::value_error("frequencies, levels and slopes must be 1-d arrays of one length");
   }
-  tolvamere::table_options options{kind_of(kind), "kind=\"" + kind + "\""};
+  tolvamere::table_options options{kind_of(kind), "kind=\"" + kind + "\"", {}};
   auto count = static_cast<std::size_t>(f.shape(0));
   const double* f_data = f.data();
   const double* a_data = a.data();

@@ -21,7 +21,6 @@ namespace {
 
 using namespace tolvamere;
 
-constexpr double inf = std::numeric_limits<double>::infinity();
 constexpr mpfr_prec_t precision = 256;
 
 // An MPFR number that owns its storage; every operation rounds to nearest.
