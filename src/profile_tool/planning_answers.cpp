@@ -310,14 +310,16 @@ void text_sine(answer_writer& out, const sine_answer& answer, const answer_setti
           {std::string(sine_limit_name(crossover.lower)) + "-" + sine_limit_name(crossover.upper),
            people_number(crossover.frequency), crossover.on_level ? "yes" : "no"});
     }
-    text += "\n" + render(crossovers);
+    text += '\n';
+    text += render(crossovers);
   }
   text_table bands{{"From (Hz)", "To (Hz)", "Governing"}, {}, "rrl"};
   for (const tolvamere::sine_band& band : answer.solution.bands) {
     bands.rows.push_back(
         {people_number(band.from), people_number(band.to), sine_limit_name(band.limit)});
   }
-  text += "\n" + render(bands);
+  text += '\n';
+  text += render(bands);
   if (answer.solution.velocity_never_governs) {
     text += "The velocity limit never governs: its line lies above the others everywhere\n";
   }
@@ -357,9 +359,13 @@ void json_sine(answer_writer& out, const sine_answer& answer, const answer_setti
   std::string crossovers = "[";
   for (const tolvamere::sine_crossover& crossover : answer.solution.crossovers) {
     crossovers += crossovers.size() > 1 ? ",{" : "{";
-    add_member(crossovers, "between",
-               "[" + json_string(sine_limit_name(crossover.lower)) + ',' +
-                   json_string(sine_limit_name(crossover.upper)) + ']');
+    // Built by appending: MinGW's GCC warns falsely of an overlap in "[" + text.
+    std::string between(1, '[');
+    between += json_string(sine_limit_name(crossover.lower));
+    between += ',';
+    between += json_string(sine_limit_name(crossover.upper));
+    between += ']';
+    add_member(crossovers, "between", between);
     add_member(crossovers, "frequency", json_number(crossover.frequency));
     add_member(crossovers, "on_level", crossover.on_level ? "true" : "false");
     crossovers += '}';
