@@ -177,6 +177,38 @@ EMSCRIPTEN_KEEPALIVE void workbench_sample(int slot, double step) {
   give_workbench_answer(workbench_dense(bench, static_cast<std::size_t>(slot), step).c_str());
 }
 
+// A planning panel's answer for `slot`: `what` 0 the response, 1 the shaker,
+// 2 the sine limits and sweep, 3 time compression; its `count` fields as
+// typed, in the order of the record's fields, one after another in the
+// request text, their sizes in the sizes buffer.
+EMSCRIPTEN_KEEPALIVE void workbench_plan(int what, int slot, int text_size, int count, int imperial,
+                                         double sigma) {
+  std::string text = workbench_text(text_size);
+  std::vector<unsigned> sizes(static_cast<std::size_t>(count));
+  copy_workbench_sizes(sizes.data());
+  std::vector<std::string> f(8);
+  std::size_t at = 0;
+  for (std::size_t i = 0; i < sizes.size() && i < f.size(); ++i) {
+    std::size_t size = std::min<std::size_t>(sizes[i], text.size() - at);
+    f[i] = text.substr(at, size);
+    at += size;
+  }
+  std::size_t chosen = static_cast<std::size_t>(slot);
+  std::string answer;
+  if (what == 0) {
+    answer = workbench_response(bench, chosen, {f[0], f[1], f[2], f[3], f[4]},
+                                units_of(imperial, sigma));
+  } else if (what == 1) {
+    answer = workbench_shaker(bench, chosen, {f[0], f[1], f[2], f[3], f[4], f[5], f[6]},
+                              units_of(imperial, sigma));
+  } else if (what == 2) {
+    answer = workbench_sine({f[0], f[1], f[2], f[3], f[4], f[5], f[6], f[7]});
+  } else {
+    answer = workbench_compress(bench, chosen, {f[0], f[1], f[2]});
+  }
+  give_workbench_answer(answer.c_str());
+}
+
 }  // extern "C"
 
 int main() {

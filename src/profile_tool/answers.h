@@ -336,3 +336,18 @@ const planning_printer& planning_printer_of(output_format format);
 // "displacement", "velocity", "acceleration".
 const char* rating_name(tolvamere::shaker_rating rating);
 const char* sine_limit_name(tolvamere::sine_limit limit);
+
+// A rating's row as the text answer writes it: its label ("Force rms"), its
+// unit in the units chosen ("N" or "lbf", "mm/s" or "in/s", ...) and how many
+// of that unit make one SI unit (G for an acceleration).
+struct rating_unit {
+  const char* label = "";
+  std::string unit;
+  double per_si = 1;
+};
+
+rating_unit rating_unit_of(tolvamere::shaker_rating rating, length_units units);
+
+// Takes a sweep's rate unit; returns its name: "octaves/min", "decades/min",
+// "Hz/s" or "Hz/min".
+const char* rate_unit_name(tolvamere::sweep_rate_unit unit);

@@ -387,20 +387,6 @@ void json_sine(answer_writer& out, const sine_answer& answer, const answer_setti
 
 // ---- Sweep ------------------------------------------------------------------------
 
-const char* rate_unit_name(tolvamere::sweep_rate_unit unit) {
-  switch (unit) {
-    case tolvamere::sweep_rate_unit::octaves_per_minute:
-      return "octaves/min";
-    case tolvamere::sweep_rate_unit::decades_per_minute:
-      return "decades/min";
-    case tolvamere::sweep_rate_unit::hz_per_second:
-      return "Hz/s";
-    case tolvamere::sweep_rate_unit::hz_per_minute:
-      break;
-  }
-  return "Hz/min";
-}
-
 void text_sweep(answer_writer& out, const sweep_answer& answer, const answer_settings&) {
   const tolvamere::sweep_time& time = answer.time;
   std::string text = "Sweep from " + people_number(answer.run.from) + " to " +
@@ -492,6 +478,27 @@ const planning_printer& planning_printer_of(output_format format) {
       break;
   }
   return text;
+}
+
+const char* rate_unit_name(tolvamere::sweep_rate_unit unit) {
+  switch (unit) {
+    case tolvamere::sweep_rate_unit::octaves_per_minute:
+      return "octaves/min";
+    case tolvamere::sweep_rate_unit::decades_per_minute:
+      return "decades/min";
+    case tolvamere::sweep_rate_unit::hz_per_second:
+      return "Hz/s";
+    case tolvamere::sweep_rate_unit::hz_per_minute:
+      break;
+  }
+  return "Hz/min";
+}
+
+rating_unit rating_unit_of(shaker_rating rating, length_units units) {
+  answer_settings settings;
+  settings.units = units;
+  rating_row row = row_of(rating, units_for(settings, false));
+  return {row.label, row.unit, row.scale};
 }
 
 const char* rating_name(shaker_rating rating) {

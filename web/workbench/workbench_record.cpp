@@ -4,8 +4,11 @@
 // says.
 #include "workbench_record.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstddef>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <utility>
@@ -349,5 +352,472 @@ std::string workbench_dense(const workbench& bench, std::size_t slot, double ste
         .dump();
   }
   return json{{"ok", true}, {"message", ""}, {"table", profile_file(*samples, resolved->kind)}}
+      .dump();
+}
+
+// ---- Test planning ------------------------------------------------------------
+
+namespace {
+
+// A field as typed: blank is not given; else the quantity read_quantity
+// makes of it, or why not, naming the field.
+struct field_reading {
+  bool ok = true;
+  std::optional<double> value;
+  std::string message;
+};
+
+bool blank(const std::string& text) { return text.find_first_not_of(" \t") == std::string::npos; }
+
+field_reading read_field(const std::string& text, const char* name, quantity_dimension dimension) {
+  if (blank(text)) {
+    return {};
+  }
+  std::string error;
+  std::optional<double> value = read_quantity(text, dimension, error);
+  if (!value) {
+    return {false, std::nullopt, std::string(name) + ": " + error + "."};
+  }
+  return {true, value, ""};
+}
+
+// A number without a unit (Q, sigma, an exponent, a rate), as strtod reads
+// the whole text; blank is not given.
+field_reading read_plain(const std::string& text, const char* name) {
+  if (blank(text)) {
+    return {};
+  }
+  char* end = nullptr;
+  double value = std::strtod(text.c_str(), &end);
+  bool leading_blank = std::isspace(static_cast<unsigned char>(text[0])) != 0;
+  if (leading_blank || *end != '\0' || !std::isfinite(value)) {
+    return {false, std::nullopt, std::string(name) + ": " + text + " is not a number."};
+  }
+  return {true, value, ""};
+}
+
+// A field that must be given and positive, as the tool's options are.
+field_reading needed(field_reading reading, const char* name) {
+  if (reading.ok && !reading.value) {
+    return {false, std::nullopt, std::string("Type the ") + name + "."};
+  }
+  if (reading.ok && !(*reading.value > 0)) {
+    return {false, std::nullopt, std::string(name) + ": it is not positive."};
+  }
+  return reading;
+}
+
+field_reading positive_if_given(field_reading reading, const char* name) {
+  if (reading.ok && reading.value && !(*reading.value > 0)) {
+    return {false, std::nullopt, std::string(name) + ": it is not positive."};
+  }
+  return reading;
+}
+
+const profile* usable_psd(const workbench& bench, std::size_t slot, const char* what,
+                          std::string& message) {
+  const profile* resolved = usable(bench, slot);
+  if (resolved == nullptr) {
+    message = std::string(what) + profile_name(slot) + " has an error or no table.";
+  } else if (resolved->kind != profile_kind::psd) {
+    message = std::string(what) + profile_name(slot) +
+              " is an SRS: the response, the shaker and compression take a PSD.";
+    resolved = nullptr;
+  }
+  return resolved;
+}
+
+json response_point(const profile& psd, const response_fields& fields, double q,
+                    const length_unit& length) {
+  field_reading fn = needed(read_field(fields.fn, "fn", quantity_dimension::frequency), "fn");
+  if (!fn.ok) {
+    return failed(fn.message);
+  }
+  tolvamere::sdof_response response = tolvamere::respond(psd, {*fn.value, q});
+  if (!response.ok) {
+    return failed(response.message);
+  }
+  std::string displacement = std::string(" ") + length.displacement;
+  json point = {
+      {"ok", true},
+      {"message", ""},
+      {"fn", people_number(response.fn) + " Hz"},
+      {"grms", people_number(response.grms) + " G"},
+      {"miles_grms", nullptr},
+      {"relative_displacement",
+       people_number(response.relative_displacement_rms * length.per_metre) + displacement},
+      {"miles_relative_displacement", nullptr},
+      {"miles_note", "fn outside the band, " + band_text(psd) + ": Miles' equation is undefined"}};
+  if (response.miles) {
+    point["miles_grms"] = people_number(response.miles_grms) + " G";
+    point["miles_relative_displacement"] =
+        people_number(response.miles_relative_displacement_rms * length.per_metre) + displacement;
+    point["miles_note"] = nullptr;
+  }
+  return point;
+}
+
+json response_grid(const profile& psd, const response_fields& fields, double q,
+                   const length_unit& length) {
+  field_reading from =
+      needed(read_field(fields.from, "From", quantity_dimension::frequency), "first fn");
+  field_reading to = needed(read_field(fields.to, "To", quantity_dimension::frequency), "last fn");
+  field_reading per_octave = needed(read_plain(fields.per_octave, "Per octave"), "fn per octave");
+  for (const field_reading* reading : {&from, &to, &per_octave}) {
+    if (!reading->ok) {
+      return failed(reading->message);
+    }
+  }
+  tolvamere::frequency_list list =
+      tolvamere::octave_frequencies(*from.value, *to.value, *per_octave.value);
+  if (!list.ok) {
+    return failed(list.message);
+  }
+  std::vector<tolvamere::sdof_response> responses =
+      tolvamere::response_spectrum(psd, list.frequencies, q);
+  json spectrum = {{"ok", true},
+                   {"message", ""},
+                   {"fn", json::array()},
+                   {"grms", json::array()},
+                   {"miles_grms", json::array()},
+                   {"rows", json::array()},
+                   {"displacement_unit", length.displacement}};
+  for (const tolvamere::sdof_response& response : responses) {
+    if (!response.ok) {
+      return failed("At " + people_number(response.fn) + " Hz: " + response.message);
+    }
+    spectrum["fn"].push_back(response.fn);
+    spectrum["grms"].push_back(response.grms);
+    spectrum["miles_grms"].push_back(response.miles ? json(response.miles_grms) : json(nullptr));
+    spectrum["rows"].push_back(
+        {{"fn", people_number(response.fn)},
+         {"grms", people_number(response.grms)},
+         {"miles_grms", response.miles ? people_number(response.miles_grms) : "-"},
+         {"relative_displacement",
+          people_number(response.relative_displacement_rms * length.per_metre)},
+         {"miles_relative_displacement",
+          response.miles
+              ? people_number(response.miles_relative_displacement_rms * length.per_metre)
+              : "-"}});
+  }
+  return spectrum;
+}
+
+}  // namespace
+
+std::string workbench_response(const workbench& bench, std::size_t slot,
+                               const response_fields& fields, workbench_units units) {
+  std::string message;
+  const profile* psd = usable_psd(bench, slot, "No response: ", message);
+  if (psd == nullptr) {
+    return failed(message).dump();
+  }
+  json answer = {{"ok", true}, {"message", ""}};
+  field_reading q = needed(read_plain(fields.q, "Q"), "Q");
+  if (!q.ok) {
+    answer["point"] = failed(q.message);
+    answer["spectrum"] = failed(q.message);
+    return answer.dump();
+  }
+  length_unit length =
+      length_unit_of(units.imperial ? length_units::imperial : length_units::metric);
+  answer["point"] = response_point(*psd, fields, *q.value, length);
+  answer["spectrum"] = response_grid(*psd, fields, *q.value, length);
+  return answer.dump();
+}
+
+std::string workbench_shaker(const workbench& bench, std::size_t slot, const shaker_fields& fields,
+                             workbench_units units) {
+  std::string message;
+  const profile* psd = usable_psd(bench, slot, "No assessment: ", message);
+  if (psd == nullptr) {
+    return failed(message).dump();
+  }
+  using dimension = quantity_dimension;
+  field_reading readings[] = {
+      needed(read_field(fields.mass, "Moving mass", dimension::mass), "moving mass"),
+      needed(read_field(fields.force, "Force rating", dimension::force), "force rating"),
+      positive_if_given(read_field(fields.velocity, "Velocity rating", dimension::velocity),
+                        "Velocity rating"),
+      positive_if_given(read_field(fields.stroke, "Stroke rating", dimension::length),
+                        "Stroke rating"),
+      positive_if_given(
+          read_field(fields.acceleration, "Acceleration rating", dimension::acceleration),
+          "Acceleration rating"),
+      needed(read_plain(fields.sigma, "Sigma"), "σ multiple"),
+      positive_if_given(read_plain(fields.rolloff, "Roll-off"), "Roll-off"),
+  };
+  for (const field_reading& reading : readings) {
+    if (!reading.ok) {
+      return failed(reading.message).dump();
+    }
+  }
+  tolvamere::shaker_test test{
+      *readings[0].value,
+      {*readings[1].value, readings[2].value, readings[3].value, readings[4].value},
+      *readings[5].value,
+      readings[6].value};
+  if (test.rolloff_db_per_octave && !test.ratings.stroke_peak_to_peak) {
+    return failed("Roll-off: it applies to the start within the stroke; type a stroke rating.")
+        .dump();
+  }
+  tolvamere::shaker_assessment assessment = tolvamere::assess_shaker(*psd, test);
+  if (assessment.status != tolvamere::shaker_status::assessed) {
+    return failed(assessment.status == tolvamere::shaker_status::no_totals
+                      ? "No assessment: its G rms, velocity or displacement leaves the range of "
+                        "numbers."
+                      : "No assessment: the mass, ratings, sigma and roll-off must be positive "
+                        "and finite.")
+        .dump();
+  }
+  length_units chosen = units.imperial ? length_units::imperial : length_units::metric;
+  json uses = json::array();
+  for (const tolvamere::rating_use& use : assessment.uses) {
+    rating_unit unit = rating_unit_of(use.rating, chosen);
+    std::string suffix = " " + unit.unit;
+    uses.push_back({{"rating", rating_name(use.rating)},
+                    {"label", unit.label},
+                    {"demand", people_number(use.demand * unit.per_si) + suffix},
+                    {"rated", people_number(use.rated * unit.per_si) + suffix},
+                    {"use", use.use},
+                    {"use_text", people_number(100 * use.use) + " %"}});
+  }
+  std::string scale_text = people_number(assessment.scale_db) + " dB";
+  std::string verdict = std::string("Governing: ") + rating_name(assessment.governing) + "; " +
+                        (assessment.fits ? "it fits, " + scale_text + " to spare"
+                                         : "it does not fit: scale by " + scale_text + " to fit");
+  json start = nullptr;
+  if (assessment.start) {
+    const tolvamere::lowest_start& lowest = *assessment.start;
+    std::string way =
+        test.rolloff_db_per_octave
+            ? "rolled off below it at " + people_number(*test.rolloff_db_per_octave) + " dB/octave"
+            : std::string("cut there");
+    start = lowest.found ? "Lowest start within the stroke: " + people_number(lowest.frequency) +
+                               " Hz, " + way + ": " + people_number(lowest.grms) + " G rms"
+                         : std::string(
+                               "No start below the last frequency keeps the "
+                               "displacement within the stroke");
+  }
+  return json{{"ok", true},
+              {"message", ""},
+              {"uses", std::move(uses)},
+              {"governing", rating_name(assessment.governing)},
+              {"fits", assessment.fits},
+              {"scale_db", assessment.scale_db},
+              {"scale_text", scale_text},
+              {"verdict", verdict},
+              {"start", start}}
+      .dump();
+}
+
+namespace {
+
+// The acceleration peak (G) of one limit line at f: lines of slope 0, 1 and 2.
+double limit_line(const tolvamere::sine_limits& limits, tolvamere::sine_limit limit, double f) {
+  constexpr double two_pi = 6.283185307179586;
+  const double g = tolvamere::standard_gravity;
+  switch (limit) {
+    case tolvamere::sine_limit::acceleration:
+      return limits.acceleration_peak;
+    case tolvamere::sine_limit::velocity:
+      return two_pi * f * *limits.velocity_peak / g;
+    case tolvamere::sine_limit::displacement:
+      break;
+  }
+  double peak = limits.displacement->value;
+  if (limits.displacement->measure == tolvamere::displacement_measure::peak_to_peak) {
+    peak /= 2;
+  }
+  return (two_pi * f) * (two_pi * f) * peak / g;
+}
+
+json sweep_json(const sine_fields& fields) {
+  if (blank(fields.from) && blank(fields.to) && blank(fields.rate)) {
+    return nullptr;
+  }
+  field_reading from =
+      needed(read_field(fields.from, "Sweep from", quantity_dimension::frequency), "start");
+  field_reading to =
+      needed(read_field(fields.to, "Sweep to", quantity_dimension::frequency), "end");
+  field_reading rate = needed(read_plain(fields.rate, "Rate"), "sweep rate");
+  for (const field_reading* reading : {&from, &to, &rate}) {
+    if (!reading->ok) {
+      return failed(reading->message);
+    }
+  }
+  tolvamere::sweep_rate_unit unit = tolvamere::sweep_rate_unit::octaves_per_minute;
+  if (fields.rate_unit == "decades_per_minute") {
+    unit = tolvamere::sweep_rate_unit::decades_per_minute;
+  } else if (fields.rate_unit == "hz_per_second") {
+    unit = tolvamere::sweep_rate_unit::hz_per_second;
+  } else if (fields.rate_unit == "hz_per_minute") {
+    unit = tolvamere::sweep_rate_unit::hz_per_minute;
+  }
+  tolvamere::sweep run{*from.value, *to.value, *rate.value, unit};
+  std::optional<tolvamere::sweep_time> time = tolvamere::time_sweep(run);
+  if (!time) {
+    return failed(run.from < run.to ? "No sweep: its time leaves the range of numbers."
+                                    : "No sweep: the start must be below the end.");
+  }
+  return {{"ok", true},
+          {"message", ""},
+          {"octaves", people_number(time->octaves)},
+          {"minutes", people_number(time->minutes)},
+          {"cycles", people_number(time->cycles)},
+          {"up_and_down_minutes", people_number(time->up_and_down_minutes)},
+          {"up_and_down_cycles", people_number(time->up_and_down_cycles)},
+          {"summary", "Sweep from " + people_number(run.from) + " to " + people_number(run.to) +
+                          " Hz at " + people_number(run.rate) + ' ' + rate_unit_name(unit) + ", " +
+                          people_number(time->octaves) + " octaves"}};
+}
+
+// The limit lines and the level over the band drawn: from a fifth of the
+// lowest crossover to five times the highest, or 10 to 2000 Hz without one.
+json sine_chart(const tolvamere::sine_limits& limits, const tolvamere::sine_solution& solution) {
+  double low = 10;
+  double high = 2000;
+  if (!solution.crossovers.empty()) {
+    low = solution.crossovers.front().frequency;
+    high = low;
+    for (const tolvamere::sine_crossover& crossover : solution.crossovers) {
+      low = std::min(low, crossover.frequency);
+      high = std::max(high, crossover.frequency);
+    }
+    low /= 5;
+    high *= 5;
+  }
+  std::vector<tolvamere::sine_limit> given = {tolvamere::sine_limit::acceleration};
+  if (limits.velocity_peak) {
+    given.push_back(tolvamere::sine_limit::velocity);
+  }
+  if (limits.displacement) {
+    given.push_back(tolvamere::sine_limit::displacement);
+  }
+  json lines = json::array();
+  for (tolvamere::sine_limit limit : given) {
+    lines.push_back(
+        {{"limit", sine_limit_name(limit)},
+         {"frequencies", {low, high}},
+         {"levels", {limit_line(limits, limit, low), limit_line(limits, limit, high)}}});
+  }
+  std::vector<double> corners = {low};
+  for (const tolvamere::sine_crossover& crossover : solution.crossovers) {
+    if (crossover.on_level && crossover.frequency > low && crossover.frequency < high) {
+      corners.push_back(crossover.frequency);
+    }
+  }
+  corners.push_back(high);
+  std::sort(corners.begin(), corners.end());
+  json level = {{"frequencies", json::array()}, {"levels", json::array()}};
+  for (double f : corners) {
+    std::optional<tolvamere::sine_level> at = tolvamere::sine_level_at(limits, f);
+    if (at) {
+      level["frequencies"].push_back(f);
+      level["levels"].push_back(at->acceleration_peak);
+    }
+  }
+  return {{"lines", std::move(lines)}, {"level", std::move(level)}};
+}
+
+}  // namespace
+
+std::string workbench_sine(const sine_fields& fields) {
+  using dimension = quantity_dimension;
+  field_reading acceleration = needed(
+      read_field(fields.acceleration, "Acceleration", dimension::acceleration), "acceleration");
+  field_reading velocity =
+      positive_if_given(read_field(fields.velocity, "Velocity", dimension::velocity), "Velocity");
+  field_reading displacement = positive_if_given(
+      read_field(fields.displacement, "Displacement", dimension::length), "Displacement");
+  for (const field_reading* reading : {&acceleration, &velocity, &displacement}) {
+    if (!reading->ok) {
+      return failed(reading->message).dump();
+    }
+  }
+  tolvamere::sine_limits limits{*acceleration.value, velocity.value, std::nullopt};
+  if (displacement.value) {
+    limits.displacement = {*displacement.value,
+                           fields.measure == "peak"
+                               ? tolvamere::displacement_measure::zero_to_peak
+                               : tolvamere::displacement_measure::peak_to_peak};
+  }
+  tolvamere::sine_solution solution = tolvamere::solve_sine(limits);
+  if (solution.status != tolvamere::sine_status::solved) {
+    return failed(solution.status == tolvamere::sine_status::bad_input
+                      ? "No crossovers: every limit must be positive and finite."
+                      : "No crossovers: the limits cross outside the range of numbers.")
+        .dump();
+  }
+  json crossovers = json::array();
+  for (const tolvamere::sine_crossover& crossover : solution.crossovers) {
+    crossovers.push_back({{"between", std::string(sine_limit_name(crossover.lower)) + "-" +
+                                          sine_limit_name(crossover.upper)},
+                          {"frequency", people_number(crossover.frequency)},
+                          {"on_level", crossover.on_level},
+                          {"x", crossover.frequency},
+                          {"y", limit_line(limits, crossover.upper, crossover.frequency)}});
+  }
+  json bands = json::array();
+  for (const tolvamere::sine_band& band : solution.bands) {
+    bands.push_back({{"limit", sine_limit_name(band.limit)},
+                     {"from", people_number(band.from)},
+                     {"to", std::isinf(band.to) ? std::string("\u221e") : people_number(band.to)}});
+  }
+  json sweep = sweep_json(fields);
+  return json{{"ok", true},
+              {"message", ""},
+              {"crossovers", std::move(crossovers)},
+              {"bands", std::move(bands)},
+              {"note", solution.velocity_never_governs
+                           ? "The velocity limit never governs: its line lies above the others "
+                             "everywhere"
+                           : ""},
+              {"chart", sine_chart(limits, solution)},
+              {"sweep", sweep}}
+      .dump();
+}
+
+std::string workbench_compress(const workbench& bench, std::size_t slot,
+                               const compress_fields& fields) {
+  std::string message;
+  const profile* psd = usable_psd(bench, slot, "No compression: ", message);
+  if (psd == nullptr) {
+    return failed(message).dump();
+  }
+  field_reading from =
+      needed(read_field(fields.from_time, "From time", quantity_dimension::time), "test's time");
+  field_reading to = needed(read_field(fields.to_time, "To time", quantity_dimension::time),
+                            "time to compress to");
+  field_reading exponent = needed(read_plain(fields.exponent, "Exponent"), "fatigue exponent b");
+  for (const field_reading* reading : {&from, &to, &exponent}) {
+    if (!reading->ok) {
+      return failed(reading->message).dump();
+    }
+  }
+  std::optional<tolvamere::time_compression> factors =
+      tolvamere::compress_time(*from.value, *to.value, *exponent.value);
+  std::optional<profile> scaled;
+  if (factors) {
+    scaled = tolvamere::scale_by_db(*psd, factors->db);
+  }
+  std::string span = people_number(*from.value) + " s to " + people_number(*to.value) + " s";
+  if (!scaled) {
+    return failed("No compression: compressed from " + span +
+                  ", a level would leave the range of numbers.")
+        .dump();
+  }
+  return json{{"ok", true},
+              {"message", ""},
+              {"psd_factor", people_number(factors->psd_factor)},
+              {"grms_factor", people_number(factors->grms_factor)},
+              {"db", people_number(factors->db) + " dB"},
+              {"convention", std::string("Fatigue exponent ") + people_number(*exponent.value) +
+                                 ": " + tolvamere::fatigue_exponent_convention},
+              {"summary", "Compressed from " + span + " for equal damage: PSD times " +
+                              people_number(factors->psd_factor) + ", G rms times " +
+                              people_number(factors->grms_factor)},
+              {"name", "compressed to " + people_number(*to.value) + " s"},
+              {"table", profile_file(scaled->breakpoints, scaled->kind)}}
       .dump();
 }

@@ -74,3 +74,83 @@ std::string workbench_scaled(const workbench& bench, std::size_t slot, bool to_g
 // The profile of `slot` sampled every `step` Hz from its first frequency to its
 // last; returns {ok, message, table: the samples as a profile file's text}.
 std::string workbench_dense(const workbench& bench, std::size_t slot, double step);
+
+// ---- Test planning ------------------------------------------------------------
+// Every field is the text as typed: a quantity is read by read_quantity, as
+// the tool reads its options ("25.4mm", "110lb", "1h"), a bare number in SI
+// units; a field left blank is one not given. A field that does not read
+// makes {ok: false, message} naming the field with the reader's words.
+
+// The response of a single-degree-of-freedom system to the PSD of a slot: at
+// one natural frequency, and over a grid per octave (the vibration response
+// spectrum).
+struct response_fields {
+  std::string fn{};
+  std::string q{};
+  std::string from{};
+  std::string to{};
+  std::string per_octave{};
+};
+
+// Returns {ok, message, point: {ok, message, fn, grms, miles_grms,
+// relative_displacement, miles_relative_displacement (texts with units; Miles'
+// null outside the band), miles_note}, spectrum: {ok, message, fn, grms,
+// miles_grms (doubles; Miles' null outside the band), rows: [{fn, grms,
+// miles_grms, relative_displacement, miles_relative_displacement}] (texts),
+// displacement_unit}}. ok is false only when the slot has no PSD.
+std::string workbench_response(const workbench& bench, std::size_t slot,
+                               const response_fields& fields, workbench_units units);
+
+// A shaker for a random test of the PSD of a slot.
+struct shaker_fields {
+  std::string mass{};
+  std::string force{};
+  std::string velocity{};
+  std::string stroke{};
+  std::string acceleration{};
+  std::string sigma = "3";
+  std::string rolloff{};
+};
+
+// Returns {ok, message, uses: [{rating, label, demand, rated (texts with
+// units), use (the fraction, a double), use_text}], governing, fits,
+// scale_db (the double that scale_by_db takes to make the profile fit),
+// scale_text, verdict, start: null | text} with the tool's words.
+std::string workbench_shaker(const workbench& bench, std::size_t slot, const shaker_fields& fields,
+                             workbench_units units);
+
+// A sine specification and a sweep. `measure` is "pp" (peak-to-peak) or
+// "peak" (zero-to-peak) for the displacement; `rate_unit` one of
+// "octaves_per_minute", "decades_per_minute", "hz_per_second",
+// "hz_per_minute".
+struct sine_fields {
+  std::string acceleration{};
+  std::string velocity{};
+  std::string displacement{};
+  std::string measure = "pp";
+  std::string from{};
+  std::string to{};
+  std::string rate{};
+  std::string rate_unit = "octaves_per_minute";
+};
+
+// Returns {ok, message, crossovers: [{between, frequency (text), on_level,
+// x, y (the crossing, doubles)}], bands: [{limit, from, to}] (texts),
+// note, chart: {lines: [{limit, name, frequencies, levels}], level:
+// {frequencies, levels}} (doubles, from a fifth of the lowest crossover to
+// five times the highest), sweep: null | {ok, message, octaves, minutes,
+// cycles, up_and_down_minutes, up_and_down_cycles (texts), summary}}.
+std::string workbench_sine(const sine_fields& fields);
+
+// Equal-damage time compression of the PSD of a slot from time T1 to T2.
+struct compress_fields {
+  std::string from_time{};
+  std::string to_time{};
+  std::string exponent{};
+};
+
+// Returns {ok, message, psd_factor, grms_factor, db (texts), convention,
+// summary, name (how the compressed profile is named), table: a profile
+// file's text}.
+std::string workbench_compress(const workbench& bench, std::size_t slot,
+                               const compress_fields& fields);
