@@ -5,7 +5,8 @@
 // printed. The page's test surface is the global tolvamere_test: the xterm.js
 // terminal (read through its public buffer API), the transcript, what the
 // program waits for and the exit status.
-// The profile workbench's groups are in workbench_test.cjs.
+// The profile workbench's groups are in workbench_test.cjs, its planning
+// panels' in planning_test.cjs.
 // node browser_test.cjs PAGE NODE_MODULES NATIVE_PROGRAM GROUP NATIVE_PROFILE_TOOL
 "use strict";
 const assert = require("assert/strict");
@@ -1079,6 +1080,7 @@ Object.assign(
     no_axe_violations,
     native_tool,
   }),
+  require("./planning_test.cjs")({ open_page, no_axe_violations, native_tool }),
 );
 
 async function compare_generated(browser, inputs) {

@@ -177,7 +177,7 @@ export function profile_chart_pieces(chart, { narrow = false, legend: with_legen
       element(
         "circle",
         {
-          class: "envelope-crossing",
+          class: chart.ring_class ?? "envelope-crossing",
           cx: at(frame.px(c.x)),
           cy: at(frame.py(c.y)),
           r: 5,
@@ -207,7 +207,7 @@ export function profile_chart_pieces(chart, { narrow = false, legend: with_legen
         "text-anchor": "middle",
         transform: `rotate(-90 14 ${at(top + plot_height / 2)})`,
       },
-      escape_xml(chart.kind === "srs" ? "SRS (G)" : "PSD (G²/Hz)"),
+      escape_xml(chart.y_title ?? (chart.kind === "srs" ? "SRS (G)" : "PSD (G²/Hz)")),
     ),
   ];
   notes.forEach((note, i) => {
@@ -237,7 +237,9 @@ export function profile_chart_pieces(chart, { narrow = false, legend: with_legen
       viewBox: `0 0 ${width} ${height}`,
       width: "100%",
       role: "img",
-      "aria-label": `Profiles on log-log axes: ${names}.${chart.crossings.length ? ` ${chart.crossings.length} envelope crossing${chart.crossings.length > 1 ? "s" : ""}.` : ""}`,
+      "aria-label":
+        chart.label ??
+        `Profiles on log-log axes: ${names}.${chart.crossings.length ? ` ${chart.crossings.length} envelope crossing${chart.crossings.length > 1 ? "s" : ""}.` : ""}`,
       "font-family": font,
       "data-log-x-min": x_range.min,
       "data-log-x-max": x_range.max,

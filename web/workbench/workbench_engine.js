@@ -28,7 +28,9 @@ export function cells_of(rows) {
 // start_engine() -> a promise of { split(text, levels, units), read(slot,
 // kind, rows, units), keep(count), envelope(slots, side, units, texts),
 // tolerance(reference, checked, above, below), scale(slot, to_grms, value),
-// sample(slot, step) }, each returning the parsed answer. units = {
+// sample(slot, step), plan(what, slot, fields, units) }, each returning the
+// parsed answer. plan takes a planning panel's fields as typed (texts) for
+// "response", "shaker", "sine" or "compress". units = {
 // imperial, sigma }. split takes a block's text or a file's bytes and the
 // Levels of the profile it goes into (null for a new profile); read takes a
 // profile's rows of three cells, each message naming a row by its number.
@@ -93,6 +95,23 @@ export function start_engine() {
         scale: (slot, to_grms, value) =>
           answer(() => program._workbench_scale(slot, to_grms ? 1 : 0, value)),
         sample: (slot, step) => answer(() => program._workbench_sample(slot, step)),
+        plan(what, slot, fields, { imperial, sigma }) {
+          const bytes = fields.map((field) => encoder.encode(field));
+          link.text = new Uint8Array(bytes.reduce((sum, b) => sum + b.length, 0));
+          link.sizes = Uint32Array.from(bytes, (b) => b.length);
+          bytes.reduce((at, b) => (link.text.set(b, at), at + b.length), 0);
+          const which = ["response", "shaker", "sine", "compress"].indexOf(what);
+          return answer(() =>
+            program._workbench_plan(
+              which,
+              slot,
+              link.text.length,
+              fields.length,
+              imperial ? 1 : 0,
+              sigma,
+            ),
+          );
+        },
       };
     });
 }

@@ -9,6 +9,7 @@ import { download } from "../lib/download.js";
 import { scroll_cue } from "../lib/scroll_cue.js";
 import { describe_profile_chart, envelope_style, profile_styles } from "./profile_chart.js";
 import { joined_pieces, profile_chart_pieces } from "./profile_chart_svg.js";
+import { mount_planning } from "./planning_panels.js";
 import { mount_results } from "./profile_results.js";
 import { is_empty, mount_table, table_keys } from "./table_editing.js";
 import { check_outcome, render_outcome } from "./tolerance_check.js";
@@ -390,6 +391,17 @@ export function mount_workbench(container, engine_promise) {
     ),
   );
 
+  const planning = mount_planning(h, {
+    engine: () => engine,
+    slot: () => state.chosen,
+    name: () => current().name,
+    units: () => units(),
+    fields: (panel) => state.planning[panel],
+    changed: () => changed(),
+    add_profile: (name, table) => add_profile(name, "psd", rows_of_table(table, "psd")),
+  });
+  container.append(planning.element);
+
   // ---- State to the page -------------------------------------------------
   const current = () => state.profiles[state.chosen];
   const units = () => {
@@ -624,6 +636,7 @@ export function mount_workbench(container, engine_promise) {
     render_envelope();
     render_tolerance();
     draw_chart();
+    planning.update();
     changed();
   }
 
@@ -666,6 +679,7 @@ export function mount_workbench(container, engine_promise) {
     table.build();
     table.mark(answers[state.chosen]);
     draw_chart();
+    planning.update();
     changed();
   }
 
@@ -887,6 +901,7 @@ export function mount_workbench(container, engine_promise) {
     envelope_side.value = state.envelope.side;
     above_input.value = state.tolerance.above;
     below_input.value = state.tolerance.below;
+    planning.fill();
     refresh_names();
     recompute_all();
   }

@@ -19,6 +19,34 @@ export function new_profile(index, rows = [empty_row(), empty_row()]) {
   return { name: `Profile ${index + 1}`, kind: "psd", rows };
 }
 
+// The planning panels' fields as typed, each panel's own; a link without
+// them (written before the panels were) takes these.
+export function planning_defaults() {
+  return {
+    response: { fn: "100", q: "10", from: "20", to: "2000", per_octave: "3" },
+    shaker: {
+      mass: "",
+      force: "",
+      velocity: "",
+      stroke: "",
+      acceleration: "",
+      sigma: "3",
+      rolloff: "",
+    },
+    sine: {
+      acceleration: "",
+      velocity: "",
+      displacement: "",
+      measure: "pp",
+      from: "",
+      to: "",
+      rate: "",
+      rate_unit: "octaves_per_minute",
+    },
+    compress: { from_time: "", to_time: "", exponent: "" },
+  };
+}
+
 export function empty_state() {
   return {
     profiles: [new_profile(0)],
@@ -27,6 +55,7 @@ export function empty_state() {
     tolerance: { reference: -1, checked: -1, above: "3", below: "3" },
     units: "metric",
     sigma: "3",
+    planning: planning_defaults(),
   };
 }
 
@@ -86,6 +115,7 @@ export function encode_fragment(state) {
     tolerance: state.tolerance,
     units: state.units,
     sigma: state.sigma,
+    planning: state.planning,
   };
   return fragment_key + to_base64url(JSON.stringify(saved));
 }
@@ -104,7 +134,9 @@ const same_keys = (object, keys) =>
 // What is wrong with a decoded state, or null when it is whole.
 function damage(saved) {
   const keys = ["v", "profiles", "chosen", "envelope", "tolerance", "units", "sigma"];
-  if (!same_keys(saved, keys)) return "its fields are not the workbench's";
+  if (!same_keys(saved, keys) && !same_keys(saved, [...keys, "planning"])) {
+    return "its fields are not the workbench's";
+  }
   if (saved.v !== fragment_version) {
     return typeof saved.v === "number"
       ? `it is version ${saved.v}, not ${fragment_version}`
@@ -146,6 +178,17 @@ function damage(saved) {
   }
   if (saved.units !== "metric" && saved.units !== "imperial") return "its units are damaged";
   if (!is_text(saved.sigma)) return "its sigma multiple is damaged";
+  if (saved.planning !== undefined) {
+    const defaults = planning_defaults();
+    const whole =
+      same_keys(saved.planning, Object.keys(defaults)) &&
+      Object.entries(defaults).every(
+        ([panel, fields]) =>
+          same_keys(saved.planning[panel], Object.keys(fields)) &&
+          Object.values(saved.planning[panel]).every(is_text),
+      );
+    if (!whole) return "its planning settings are damaged";
+  }
   return null;
 }
 
@@ -168,7 +211,7 @@ export function decode_fragment(fragment) {
       error: `The link's saved workbench is damaged (${wrong}), so the workbench starts empty.`,
     };
   }
-  const state = { ...saved };
+  const state = { planning: planning_defaults(), ...saved };
   delete state.v;
   return { state };
 }

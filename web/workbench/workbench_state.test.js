@@ -10,6 +10,7 @@ import {
   fill_rows,
   new_profile,
   pasted_rows,
+  planning_defaults,
   profile_file,
   profile_limit,
 } from "./workbench_state.js";
@@ -104,6 +105,10 @@ function full_state() {
     ["", "", ""],
   ];
   profiles[5].rows = [];
+  const planning = planning_defaults();
+  planning.shaker = { ...planning.shaker, mass: "110lb", force: "5 kN", rolloff: "24" };
+  planning.sine.measure = "peak";
+  planning.compress.to_time = "10min";
   return {
     profiles,
     chosen: profile_limit - 1,
@@ -111,6 +116,7 @@ function full_state() {
     tolerance: { reference: 2, checked: 6, above: "+3", below: "1.5" },
     units: "imperial",
     sigma: "2.5",
+    planning,
   };
 }
 
@@ -240,6 +246,24 @@ test("a damaged link gives an error that says the workbench starts empty, never 
     ["a tolerance as a number", fragment_of(saved((s) => (s.tolerance.above = 3))), /tolerance/],
     ["unknown units", fragment_of(saved((s) => (s.units = "si"))), /units/],
     ["a sigma multiple as a number", fragment_of(saved((s) => (s.sigma = 3))), /sigma/],
+    ["planning as text", fragment_of(saved((s) => (s.planning = "shaker"))), /planning/],
+    [
+      "a planning panel missing",
+      fragment_of(saved((s) => (s.planning = { ...planning_defaults(), sine: undefined }))),
+      /planning/,
+    ],
+    [
+      "a planning field missing",
+      fragment_of(
+        saved((s) => ((s.planning = planning_defaults()), delete s.planning.shaker.mass)),
+      ),
+      /planning/,
+    ],
+    [
+      "a planning field as a number",
+      fragment_of(saved((s) => ((s.planning = planning_defaults()), (s.planning.response.q = 10)))),
+      /planning/,
+    ],
   ];
   for (const [name, fragment, pattern] of table) {
     const got = decode_fragment(fragment);
@@ -254,6 +278,19 @@ test("a damaged link gives an error that says the workbench starts empty, never 
   // JSON.parse makes "__proto__" an own field, which is not the workbench's.
   const polluted = `{"__proto__":{"chosen":0},${JSON.stringify(saved()).slice(1)}`;
   assert.match(decode_fragment(fragment_of(polluted)).error, /fields/);
+});
+
+test("a link written before the planning panels loads, with their fields as they start", () => {
+  const old = saved();
+  const { state } = decode_fragment(fragment_of(old));
+  assert.deepEqual(state.planning, planning_defaults());
+  assert.deepEqual(state.profiles, old.profiles);
+  // And the planning fields typed come back from a new link.
+  const typed = saved((s) => (s.planning = planning_defaults()));
+  typed.planning.shaker.mass = "110lb";
+  typed.planning.sine.measure = "peak";
+  assert.equal(decode_fragment(fragment_of(typed)).state.planning.shaker.mass, "110lb");
+  assert.equal(decode_fragment(fragment_of(typed)).state.planning.sine.measure, "peak");
 });
 
 test("a fragment that is not the workbench's is no state and no error", () => {

@@ -1,0 +1,44 @@
+// Labelled fields bound by key to a record of texts that the caller holds
+// (and may replace): each field writes its text there as it is typed, and
+// fill() puts the record's texts back in the fields.
+
+// fields(h, specs, record, changed) -> { rows: [element], fill() }. specs:
+// [{ key, id, label, size, options: [[value, text]] (a choice) }] in rows of
+// specs ([[spec, ...], ...]); record(): the record now; changed(key): after
+// each edit.
+export function fields(h, rows, record, changed) {
+  const controls = [];
+  const made = rows.map((specs) =>
+    h(
+      "div",
+      { class: "wb-row" },
+      ...specs.flatMap((spec) => {
+        const edited = () => {
+          record()[spec.key] = control.value;
+          changed(spec.key);
+        };
+        const control = spec.options
+          ? h(
+              "select",
+              { id: spec.id, onchange: edited },
+              ...spec.options.map(([value, text]) => h("option", { value }, text)),
+            )
+          : h("input", {
+              id: spec.id,
+              type: "text",
+              size: String(spec.size ?? 8),
+              autocomplete: "off",
+              oninput: edited,
+            });
+        controls.push([spec.key, control]);
+        return [h("label", { for: spec.id }, spec.label), control];
+      }),
+    ),
+  );
+  return {
+    rows: made,
+    fill() {
+      for (const [key, control] of controls) control.value = record()[key];
+    },
+  };
+}
