@@ -617,9 +617,10 @@ const groups = {
         ]);
         return fs.readFileSync(await download.path());
       };
-      // The CSV is the breakpoint table, with commas and CR LF.
+      // The CSV is the profile file the tool writes: the breakpoint table,
+      // with commas and LF line ends.
       const csv = (await saved("Save CSV")).toString("utf8");
-      assert.equal(csv, example.copied.replace(/\t/g, ",").replace(/\n/g, "\r\n"));
+      assert.equal(csv, example.copied.replace(/\t/g, ","));
       const svg = (await saved("Save as SVG")).toString("utf8");
       // The header's rows wrap: its words are read row after row.
       const words = [...svg.matchAll(/<text[^>]*>([^<]*)<\/text>/g)].map((m) => m[1]).join(" ");
