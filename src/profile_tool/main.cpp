@@ -468,9 +468,10 @@ void define(CLI::App& app, command_line& line) {
       vrs->add_option("--from", line.fn_from, "First natural frequency of a grid per octave")
           ->transform(frequency)
           ->option_text("HZ");
-  CLI::Option* to = vrs->add_option("--to", line.fn_to, "Last natural frequency of the grid, at most")
-                        ->transform(frequency)
-                        ->option_text("HZ");
+  CLI::Option* to =
+      vrs->add_option("--to", line.fn_to, "Last natural frequency of the grid, at most")
+          ->transform(frequency)
+          ->option_text("HZ");
   CLI::Option* per_octave =
       vrs->add_option("--per-octave", line.per_octave, "Natural frequencies per octave")
           ->check(positive)
