@@ -5,7 +5,8 @@
 // printed. The page's test surface is the global tolvamere_test: the xterm.js
 // terminal (read through its public buffer API), the transcript, what the
 // program waits for and the exit status.
-// The profile workbench's groups are in workbench_test.cjs.
+// The profile workbench's groups are in workbench_test.cjs, those of its
+// kept work in storage_test.cjs.
 // node browser_test.cjs PAGE NODE_MODULES NATIVE_PROGRAM GROUP NATIVE_PROFILE_TOOL
 "use strict";
 const assert = require("assert/strict");
@@ -1080,6 +1081,7 @@ Object.assign(
     native_tool,
   }),
 );
+Object.assign(groups, require("./storage_test.cjs")({ open_page }));
 
 async function compare_generated(browser, inputs) {
   for (const input of inputs) {

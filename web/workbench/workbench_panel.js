@@ -1,8 +1,8 @@
 // The profile workbench in the page: a breakpoint table per profile (typed,
 // pasted, opened from a file or dropped), its messages by row, results for
 // every profile, an envelope, tolerance lines with a check, scaling, the
-// chart with its legend, saved files, and the state kept in the URL
-// fragment. Every number shown comes from the C++ (workbench_engine.js); the
+// chart with its legend, saved files, and the work kept (work_storage.js).
+// Every number shown comes from the C++ (workbench_engine.js); the
 // pure parts are workbench_state.js and profile_chart.js.
 
 import { standalone_svg } from "../chart/chart_svg.js";
@@ -10,11 +10,10 @@ import { report_figure } from "../chart/report_svg.js";
 import { download, download_png } from "../wiring/download.js";
 import { describe_profile_chart, envelope_style, profile_styles } from "./profile_chart.js";
 import { joined_pieces, profile_chart_pieces } from "./profile_chart_svg.js";
+import { keep_work } from "./work_storage.js";
 import {
-  decode_fragment,
   empty_row,
   empty_state,
-  encode_fragment,
   fill_rows,
   new_profile,
   pasted_rows,
@@ -71,8 +70,7 @@ export function mount_workbench(container, engine_promise) {
   let drawn = null;
 
   // ---- The page's parts ---------------------------------------------------
-  const link_message = h("p", { id: "wb-link-message", class: "wb-alert", role: "alert" });
-  link_message.hidden = true;
+  const storage = keep_work(view);
   const picker = h("select", { id: "wb-pick", onchange: () => choose(Number(picker.value)) });
   const name_input = h("input", {
     id: "wb-name",
@@ -292,7 +290,7 @@ export function mount_workbench(container, engine_promise) {
   const label = (text, control) => h("label", { for: control.id }, text);
   container.append(
     h("h2", { id: "wb-heading" }, "Profile workbench"),
-    link_message,
+    storage.element,
     h(
       "div",
       { class: "wb-columns" },
@@ -861,18 +859,11 @@ export function mount_workbench(container, engine_promise) {
     recompute_shared();
   }
 
-  // The fragment follows the work, once the typing pauses; replaceState adds
-  // no history entry and loads nothing.
-  // Until the engine's first answers, nothing is written: a damaged link
-  // stays in the address bar until the work changes.
-  let fragment_timer = null;
+  // Until the engine's first answers, nothing is kept: a damaged link stays
+  // in the address bar until the work changes.
   let started = false;
   function changed() {
-    if (!started) return;
-    clearTimeout(fragment_timer);
-    fragment_timer = setTimeout(() => {
-      view.history.replaceState(null, "", `#${encode_fragment(state)}`);
-    }, 300);
+    if (started) storage.changed(state);
   }
 
   // ---- Editing -------------------------------------------------------------
@@ -981,12 +972,13 @@ export function mount_workbench(container, engine_promise) {
   // A file fills an empty table, or else becomes a new profile, either way
   // with the header's kind when it names one; one that does not split
   // changes nothing. Its verdict is the tool's, on its bytes and its lines.
-  // A file opened before the engine has started waits for it.
+  // A file opened before the engine has started and the kept work is back
+  // waits for both.
   function open_file(file) {
     const unreadable = () => {
       table_message.textContent = `Nothing read: ${file.name} cannot be read.`;
     };
-    Promise.all([file.arrayBuffer(), engine_promise]).then(([buffer]) => {
+    Promise.all([file.arrayBuffer(), ready]).then(([buffer]) => {
       const name = file.name.replace(/\.[^.]*$/, "");
       const split = engine.split(new Uint8Array(buffer), null, units());
       const said = (message) => `${file.name}:${message.line}: ${message.text}`;
@@ -1178,16 +1170,10 @@ export function mount_workbench(container, engine_promise) {
     recompute_all();
   }
 
-  const fragment = view.location.hash.replace(/^#/, "");
-  const saved = decode_fragment(fragment);
-  if (saved.error) {
-    link_message.textContent = saved.error;
-    link_message.hidden = false;
-  }
-  load(saved.state ?? empty_state());
-  const ready = engine_promise.then((running) => {
+  load(empty_state());
+  const ready = Promise.all([engine_promise, storage.restore()]).then(([running, saved]) => {
     engine = running;
-    recompute_all();
+    load(saved ?? empty_state());
     started = true;
   });
 
@@ -1196,8 +1182,10 @@ export function mount_workbench(container, engine_promise) {
     // Adds a profile (rows of three cells as typed); false when the
     // workbench is full.
     add_profile: (name, kind, rows) => add_profile(name, kind, rows),
-    // For the tests: the state, and the last answers.
+    // For the tests: the state, the last answers, and a promise that every
+    // change so far is kept.
     state: () => state,
+    kept: () => storage.kept(),
     answers: () => ({ profiles: answers, envelope: envelope_answer, tolerance: tolerance_answer }),
   };
 }
