@@ -6,7 +6,7 @@
 // terminal (read through its public buffer API), the transcript, what the
 // program waits for and the exit status.
 // The profile workbench's groups are in workbench_test.cjs, those of its
-// kept work in storage_test.cjs.
+// kept work in storage_test.cjs and of long tables in scale_test.cjs.
 // node browser_test.cjs PAGE NODE_MODULES NATIVE_PROGRAM GROUP NATIVE_PROFILE_TOOL
 "use strict";
 const assert = require("assert/strict");
@@ -1082,6 +1082,7 @@ Object.assign(
   }),
 );
 Object.assign(groups, require("./storage_test.cjs")({ open_page }));
+Object.assign(groups, require("./scale_test.cjs")({ open_page }));
 
 async function compare_generated(browser, inputs) {
   for (const input of inputs) {

@@ -10,6 +10,7 @@ import { report_figure } from "../chart/report_svg.js";
 import { download, download_png } from "../wiring/download.js";
 import { describe_profile_chart, envelope_style, profile_styles } from "./profile_chart.js";
 import { joined_pieces, profile_chart_pieces } from "./profile_chart_svg.js";
+import { mount_table_window } from "./table_window.js";
 import { keep_work } from "./work_storage.js";
 import {
   empty_row,
@@ -152,6 +153,24 @@ export function mount_workbench(container, engine_promise) {
     table,
     h("p", { class: "wb-note" }, "Paste a block of rows into any cell, or drop a file here."),
   );
+  // A long table has only the rows in view built; the focus stays in its
+  // cell as the view moves.
+  const table_window = mount_table_window({
+    box: drop_zone,
+    body,
+    count: () => current().rows.length,
+    render() {
+      const focused = document.activeElement;
+      const at = body.contains(focused) && focused.dataset.row !== undefined ? focused : null;
+      const column = at?.dataset.column;
+      const selector = column
+        ? `input[data-row="${at.dataset.row}"][data-column="${column}"]`
+        : `button[data-row="${at?.dataset.row}"]`;
+      build_table();
+      mark_table();
+      if (at) body.querySelector(selector)?.focus({ preventScroll: true });
+    },
+  });
 
   const units_select = h(
     "select",
@@ -462,7 +481,9 @@ export function mount_workbench(container, engine_promise) {
     const unit = level_unit(current().kind);
     column_names[1] = `level (${unit})`;
     document.getElementById("wb-level-heading").textContent = `Level (${unit})`;
-    table_rows = rows.map((row, r) => {
+    const { first, last } = table_window.range();
+    table_rows = rows.slice(first, last).map((row, i) => {
+      const r = first + i;
       const inputs = row.map((text, c) => {
         const input = h("input", {
           type: "text",
@@ -500,9 +521,10 @@ export function mount_workbench(container, engine_promise) {
           ),
         ),
       );
-      return { tr, inputs, n, db, shown: ["", "", "", "", "", ""] };
+      return { r, tr, inputs, n, db, shown: ["", "", "", "", "", ""] };
     });
-    body.replaceChildren(...table_rows.map((row) => row.tr));
+    const { above, below } = table_window.spacers(first, last);
+    body.replaceChildren(...[above, ...table_rows.map((row) => row.tr), below].filter(Boolean));
     shown_messages = "";
   }
 
@@ -510,18 +532,20 @@ export function mount_workbench(container, engine_promise) {
   // the cells whose text changes: a long table is marked at every key.
   function mark_table() {
     const answer = answers[state.chosen];
+    // Only the rows built are marked: wanted[i] is row first + i's.
+    const first = table_rows[0]?.r ?? 0;
     const wanted = table_rows.map(() => ["", "", "", ""]);
     if (answer?.ok) {
       const { lines, worked, segments } = answer;
       lines.forEach((line, i) => {
-        const want = wanted[line - 1];
+        const want = wanted[line - 1 - first];
         if (want && i > 0) {
           want[2] = segments.n[i - 1];
           want[3] = segments.db_per_octave[i - 1];
         }
       });
       for (const w of worked) {
-        const want = wanted[lines[w.index] - 1];
+        const want = wanted[lines[w.index] - 1 - first];
         if (!want) continue;
         want[0] = w.frequency ?? "";
         want[1] = w.level ?? "";
@@ -533,7 +557,7 @@ export function mount_workbench(container, engine_promise) {
     let loose = "";
     for (const m of messages) {
       const text = `${m.kind}, line ${m.line}: ${m.text}`;
-      if (!table_rows[m.line - 1]) {
+      if (!(m.line >= 1 && m.line <= current().rows.length)) {
         loose += `${loose ? " " : ""}${text}`;
         continue;
       }
@@ -547,15 +571,16 @@ export function mount_workbench(container, engine_promise) {
       for (const tr of body.querySelectorAll("tr.wb-message-row")) tr.remove();
       shown_messages = message_key;
     }
-    table_rows.forEach((row, r) => {
+    table_rows.forEach((row, i) => {
+      const { r } = row;
       const list = by_row.get(r);
       const id = `wb-message-${r}`;
-      const worked = [wanted[r][0], wanted[r][1]];
+      const worked = [wanted[i][0], wanted[i][1]];
       const described = worked.map((text) =>
         [text ? "wb-worked-note" : "", list ? id : ""].filter(Boolean).join(" "),
       );
       const invalid = list?.some((m) => m.error) ? "true" : "";
-      const want = [...wanted[r], ...described, invalid];
+      const want = [...wanted[i], ...described, invalid];
       if (want.join("\u0000") !== row.shown.join("\u0000")) {
         row.inputs.forEach((input, c) => {
           const text = c < 2 ? worked[c] : "";
@@ -567,8 +592,8 @@ export function mount_workbench(container, engine_promise) {
           if (invalid) input.setAttribute("aria-invalid", "true");
           else input.removeAttribute("aria-invalid");
         });
-        row.n.textContent = wanted[r][2];
-        row.db.textContent = wanted[r][3];
+        row.n.textContent = wanted[i][2];
+        row.db.textContent = wanted[i][3];
         row.shown = want;
       }
       if (list && messages_changed) {
@@ -918,6 +943,7 @@ export function mount_workbench(container, engine_promise) {
     current().rows.push(empty_row());
     build_table();
     recompute_current();
+    table_window.reveal(current().rows.length - 1);
     body.querySelector(`tr[data-row="${current().rows.length - 1}"] input`)?.focus();
   }
 
@@ -928,6 +954,7 @@ export function mount_workbench(container, engine_promise) {
     build_table();
     recompute_current();
     const next = Math.min(r, rows.length - 1);
+    table_window.reveal(next);
     (
       body.querySelector(`button.wb-remove[data-row="${next}"]`) ?? body.querySelector("input")
     )?.focus();
@@ -1020,6 +1047,7 @@ export function mount_workbench(container, engine_promise) {
     event.preventDefault();
     const at = Number(input.dataset.row);
     if (paste_block(text, at)) {
+      table_window.reveal(at);
       body.querySelector(`input[data-row="${at}"][data-column="0"]`)?.focus();
     }
   });

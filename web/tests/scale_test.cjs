@@ -1,0 +1,113 @@
+// The workbench at work scale in headless Chromium: a long breakpoint table
+// has only the rows in view in the page, and the rows in view are the right
+// ones as it scrolls, take edits and show their messages, and let the
+// keyboard move on past the rows built. browser_test.cjs runs these groups.
+"use strict";
+const assert = require("assert/strict");
+const fs = require("fs");
+const os = require("os");
+const path = require("path");
+
+const rows = 5000;
+
+// A PSD of `rows` rows whose frequency is 10 + row number: row r (from 0)
+// says its own place.
+function counted_file() {
+  const lines = ["Frequency (Hz),PSD (G^2/Hz)"];
+  for (let r = 0; r < rows; r++) lines.push(`${10 + r},0.01`);
+  const file = path.join(fs.mkdtempSync(path.join(os.tmpdir(), "tolvamere-")), "counted.csv");
+  fs.writeFileSync(file, `${lines.join("\n")}\n`);
+  return file;
+}
+
+const cell = (row, column) => `#wb-table input[data-row="${row}"][data-column="${column}"]`;
+
+module.exports = function scale_groups({ open_page }) {
+  return {
+    async wb_table_window(browser) {
+      const session = await open_page(browser);
+      const { page } = session;
+      await page.waitForFunction(() => tolvamere_test.workbench);
+      await page.evaluate(() => tolvamere_test.workbench.ready);
+      const [chooser] = await Promise.all([
+        page.waitForEvent("filechooser"),
+        page.click("text=Open file…"),
+      ]);
+      await chooser.setFiles(counted_file());
+      await page.waitForFunction(
+        (said) => document.getElementById("wb-table-message").textContent === said,
+        `${rows} rows read from counted.csv.`,
+      );
+      // The rows built, and those whose cells are inside the scrolled box.
+      const built = () =>
+        page.evaluate(() => {
+          const box = document.getElementById("wb-drop").getBoundingClientRect();
+          const trs = [...document.querySelectorAll("#wb-table tbody tr[data-row]")];
+          const seen = trs.filter((tr) => {
+            const r = tr.getBoundingClientRect();
+            return r.top >= box.top && r.bottom <= box.bottom;
+          });
+          return {
+            count: trs.length,
+            seen: seen.map((tr) => [
+              Number(tr.dataset.row),
+              tr.querySelector("th").textContent,
+              tr.querySelector('input[data-column="0"]').value,
+            ]),
+          };
+        });
+      const check_view = async (name) => {
+        const now = await built();
+        assert.ok(now.count > 10 && now.count < 150, `${name}: ${now.count} rows built`);
+        assert.ok(now.seen.length >= 5, `${name}: ${now.seen.length} rows in view`);
+        for (const [r, number, frequency] of now.seen) {
+          assert.equal(number, String(r + 1), name);
+          assert.equal(frequency, String(10 + r), name);
+        }
+        return now.seen.map(([r]) => r);
+      };
+      assert.equal((await check_view("the top"))[0], 0);
+
+      // Scrolled to three places, the rows in view are those rows.
+      for (const fraction of [0.5, 0.999, 0.25]) {
+        await page.evaluate((f) => {
+          const box = document.getElementById("wb-drop");
+          box.scrollTop = f * (box.scrollHeight - box.clientHeight);
+        }, fraction);
+        await page.waitForTimeout(200);
+        const seen = await check_view(`scrolled to ${fraction}`);
+        // The spacers take the rows' height once one is measured, so the
+        // place is that fraction of the rows to within a few hundredths.
+        const expected = fraction * rows;
+        assert.ok(
+          Math.abs(seen[0] - expected) < 0.03 * rows || seen.at(-1) === rows - 1,
+          `scrolled to ${fraction}: rows from ${seen[0]} in view`,
+        );
+      }
+
+      // An edit in the middle: a frequency out of order is that row's error,
+      // shown under it, and the profile's state holds the new text.
+      const [middle] = await check_view("before the edit");
+      const target = middle + 3;
+      await page.fill(cell(target, 0), "5");
+      const message = `#wb-table tr[data-row="${target}"] + tr.wb-message-row.error`;
+      await page.waitForSelector(message);
+      assert.match(await page.textContent(message), new RegExp(`^Error, line ${target + 1}: `));
+      const state = await page.evaluate(() => tolvamere_test.workbench.state());
+      assert.equal(state.profiles[0].rows[target][0], "5");
+      assert.equal(state.profiles[0].rows.length, rows);
+      await page.fill(cell(target, 0), String(10 + target));
+      await page.waitForFunction(() => !document.querySelector("#wb-table tr.wb-message-row"));
+
+      // Tab through more rows than are built: the focus walks down the rows
+      // and stays in the table.
+      await page.focus(cell(target, 0));
+      for (let i = 0; i < 4 * 60; i++) await page.keyboard.press("Tab");
+      const focused = await page.evaluate(() => ({ ...document.activeElement.dataset }));
+      assert.deepEqual(focused, { row: String(target + 60), column: "0" });
+      await check_view("after the Tabs");
+      assert.deepEqual(session.errors, []);
+      await session.close();
+    },
+  };
+};
