@@ -840,8 +840,9 @@ const groups = {
     }
   },
 
-  // The page asks for nothing but itself, and its policy is in force: an
-  // inline script added later does not run, and nothing loads from the network.
+  // The page asks for nothing but itself (and its reader's blob), and its
+  // policy is in force: an inline script added later does not run, and
+  // nothing loads from the network.
   async policy(browser) {
     const context = await browser.newContext();
     const page = await context.newPage();
@@ -860,7 +861,14 @@ const groups = {
       page.getByRole("button", { name: "Save as SVG" }).click(),
     ]);
     assert.match(fs.readFileSync(await download.path(), "utf8"), /<svg /);
-    assert.deepEqual(requests, [page_url], "requests besides the page");
+    // The workbench's reader runs in a Worker made from a blob of the page's
+    // own script: a request that never leaves the browser.
+    assert.deepEqual(
+      requests.filter((r) => !r.startsWith("blob:")),
+      [page_url],
+      "requests besides the page",
+    );
+    assert.ok(requests.filter((r) => r.startsWith("blob:")).length <= 1, requests.join(" "));
 
     const refused = await page.evaluate(
       () =>

@@ -1,7 +1,9 @@
 // The workbench at work scale in headless Chromium: a long breakpoint table
 // has only the rows in view in the page, and the rows in view are the right
 // ones as it scrolls, take edits and show their messages, and let the
-// keyboard move on past the rows built. browser_test.cjs runs these groups.
+// keyboard move on past the rows built; a big file is read off the main
+// thread with its progress shown, the terminal taking keys meanwhile, and
+// can be cancelled. browser_test.cjs runs these groups.
 "use strict";
 const assert = require("assert/strict");
 const fs = require("fs");
@@ -10,12 +12,12 @@ const path = require("path");
 
 const rows = 5000;
 
-// A PSD of `rows` rows whose frequency is 10 + row number: row r (from 0)
+// A PSD of `count` rows whose frequency is 10 + row number: row r (from 0)
 // says its own place.
-function counted_file() {
+function counted_file(count = rows, name = "counted") {
   const lines = ["Frequency (Hz),PSD (G^2/Hz)"];
-  for (let r = 0; r < rows; r++) lines.push(`${10 + r},0.01`);
-  const file = path.join(fs.mkdtempSync(path.join(os.tmpdir(), "tolvamere-")), "counted.csv");
+  for (let r = 0; r < count; r++) lines.push(`${10 + r},0.01`);
+  const file = path.join(fs.mkdtempSync(path.join(os.tmpdir(), "tolvamere-")), `${name}.csv`);
   fs.writeFileSync(file, `${lines.join("\n")}\n`);
   return file;
 }
@@ -23,17 +25,74 @@ function counted_file() {
 const cell = (row, column) => `#wb-table input[data-row="${row}"][data-column="${column}"]`;
 
 module.exports = function scale_groups({ open_page }) {
+  async function open_workbench(browser) {
+    const session = await open_page(browser);
+    await session.page.waitForFunction(() => tolvamere_test.workbench);
+    await session.page.evaluate(() => tolvamere_test.workbench.ready);
+    return session;
+  }
+
+  async function choose_file(page, file) {
+    const [chooser] = await Promise.all([
+      page.waitForEvent("filechooser"),
+      page.click("text=Open file…"),
+    ]);
+    await chooser.setFiles(file);
+  }
+
   return {
-    async wb_table_window(browser) {
-      const session = await open_page(browser);
+    // A million rows: the reading shows its progress and a Cancel button
+    // while the terminal echoes what is typed; cancelled, it changes nothing,
+    // and the next file opens.
+    async wb_file_cancel(browser) {
+      const session = await open_workbench(browser);
       const { page } = session;
-      await page.waitForFunction(() => tolvamere_test.workbench);
-      await page.evaluate(() => tolvamere_test.workbench.ready);
-      const [chooser] = await Promise.all([
-        page.waitForEvent("filechooser"),
-        page.click("text=Open file…"),
+      await choose_file(page, counted_file(1000000, "million"));
+      await page.waitForSelector("#wb-reading:not([hidden])");
+      assert.match(
+        await page.textContent("#wb-reading"),
+        /^(Reading|Splitting) million\.csv into rows…|^Reading million\.csv…/,
+      );
+      assert.equal(await page.isVisible("#wb-reading-progress"), true);
+      // The terminal takes a key and echoes it while the file is read.
+      await page.focus("#terminal textarea");
+      await page.keyboard.type("2");
+      await page.waitForFunction(
+        () =>
+          tolvamere_test.terminal.buffer.active
+            .getLine(tolvamere_test.terminal.buffer.active.cursorY)
+            ?.translateToString(true)
+            .includes("2"),
+        null,
+        { timeout: 2000 },
+      );
+      assert.equal(await page.isVisible("#wb-reading"), true, "the reading ended before the key");
+      await page.click("#wb-reading button");
+      assert.equal(await page.isHidden("#wb-reading"), true);
+      assert.equal(
+        await page.textContent("#wb-table-message"),
+        "Nothing read: the reading of million.csv was cancelled.",
+      );
+      await page.waitForTimeout(300);
+      const state = await page.evaluate(() => tolvamere_test.workbench.state());
+      assert.deepEqual(state.profiles[0].rows, [
+        ["", "", ""],
+        ["", "", ""],
       ]);
-      await chooser.setFiles(counted_file());
+      await choose_file(page, counted_file(20, "twenty"));
+      await page.waitForFunction(
+        () =>
+          document.getElementById("wb-table-message").textContent ===
+          "20 rows read from twenty.csv.",
+      );
+      assert.deepEqual(session.errors, []);
+      await session.close();
+    },
+
+    async wb_table_window(browser) {
+      const session = await open_workbench(browser);
+      const { page } = session;
+      await choose_file(page, counted_file());
       await page.waitForFunction(
         (said) => document.getElementById("wb-table-message").textContent === said,
         `${rows} rows read from counted.csv.`,

@@ -10,6 +10,7 @@ import { report_figure } from "../chart/report_svg.js";
 import { download, download_png } from "../wiring/download.js";
 import { describe_profile_chart, envelope_style, profile_styles } from "./profile_chart.js";
 import { joined_pieces, profile_chart_pieces } from "./profile_chart_svg.js";
+import { connect_reader } from "./reader_link.js";
 import { mount_table_window } from "./table_window.js";
 import { keep_work } from "./work_storage.js";
 import {
@@ -72,6 +73,7 @@ export function mount_workbench(container, engine_promise) {
 
   // ---- The page's parts ---------------------------------------------------
   const storage = keep_work(view);
+  const reader = connect_reader(document);
   const picker = h("select", { id: "wb-pick", onchange: () => choose(Number(picker.value)) });
   const name_input = h("input", {
     id: "wb-name",
@@ -334,6 +336,7 @@ export function mount_workbench(container, engine_promise) {
         ),
         worked_note,
         drop_zone,
+        reader.element,
         table_message,
         h(
           "div",
@@ -1000,14 +1003,18 @@ export function mount_workbench(container, engine_promise) {
   // with the header's kind when it names one; one that does not split
   // changes nothing. Its verdict is the tool's, on its bytes and its lines.
   // A file opened before the engine has started and the kept work is back
-  // waits for both.
+  // waits for both. The reader's worker reads and splits it.
   function open_file(file) {
     const unreadable = () => {
       table_message.textContent = `Nothing read: ${file.name} cannot be read.`;
     };
-    Promise.all([file.arrayBuffer(), ready]).then(([buffer]) => {
+    table_message.textContent = "";
+    Promise.all([reader.open(file, null, units()), ready]).then(([split]) => {
+      if (split === null) {
+        table_message.textContent = `Nothing read: the reading of ${file.name} was cancelled.`;
+        return;
+      }
       const name = file.name.replace(/\.[^.]*$/, "");
-      const split = engine.split(new Uint8Array(buffer), null, units());
       const said = (message) => `${file.name}:${message.line}: ${message.text}`;
       if (!split.ok) {
         table_message.textContent = `Nothing read: ${said(split.error)}`;
