@@ -484,6 +484,7 @@ export function mount_workbench(container, engine_promise) {
     const unit = level_unit(current().kind);
     column_names[1] = `level (${unit})`;
     document.getElementById("wb-level-heading").textContent = `Level (${unit})`;
+    table.classList.toggle("wb-long", rows.length > 9999);
     const { first, last } = table_window.range();
     table_rows = rows.slice(first, last).map((row, i) => {
       const r = first + i;
