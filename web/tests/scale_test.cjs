@@ -41,6 +41,65 @@ module.exports = function scale_groups({ open_page }) {
   }
 
   return {
+    // The worker's instance answers as the page's own: two profiles read,
+    // their envelope and tolerance lines around one, the same to the bit.
+    async wb_worker_engine(browser) {
+      const session = await open_workbench(browser);
+      const { page } = session;
+      const profiles = path.join(__dirname, "..", "..", "tests", "profiles");
+      for (const [name, rows_read] of [
+        ["navmat_p9492", 4],
+        ["measured", null],
+      ]) {
+        await choose_file(page, path.join(profiles, `${name}.csv`));
+        await page.waitForFunction(
+          (n) => document.getElementById("wb-table-message").textContent.includes(`${n}.csv`),
+          name,
+        );
+        if (rows_read !== null) {
+          assert.equal(
+            await page.textContent("#wb-table-message"),
+            `${rows_read} rows read from ${name}.csv.`,
+          );
+        }
+      }
+      await page.check("#wb-member-0");
+      await page.check("#wb-member-1");
+      await page.selectOption("#wb-reference", "0");
+      await page.selectOption("#wb-checked", "1");
+      const both = await page.evaluate(async () => {
+        const bench = tolvamere_test.workbench;
+        const worker = bench.worker();
+        const { profiles, tolerance } = bench.state();
+        const units = { imperial: false, sigma: 3 };
+        const read = [];
+        await worker.call("keep", profiles.length);
+        for (const [i, p] of profiles.entries()) {
+          read.push(await worker.call("read", i, p.kind, p.rows, units));
+        }
+        return {
+          worker: {
+            profiles: read,
+            envelope: await worker.call("envelope", [0, 1], "max", units),
+            tolerance: await worker.call(
+              "tolerance",
+              0,
+              1,
+              Number(tolerance.above),
+              Number(tolerance.below),
+            ),
+          },
+          page: bench.answers(),
+        };
+      });
+      assert.equal(both.page.profiles.length, 2);
+      assert.equal(both.page.envelope.ok, true, both.page.envelope.message);
+      assert.equal(both.page.tolerance.ok, true, both.page.tolerance.message);
+      assert.deepEqual(both.worker, both.page);
+      assert.deepEqual(session.errors, []);
+      await session.close();
+    },
+
     // A million rows: the reading shows its progress and a Cancel button
     // while the terminal echoes what is typed; cancelled, it changes nothing,
     // and the next file opens.

@@ -1,27 +1,17 @@
-// The workbench's reader off the page's main thread: this runs in a Worker
+// The workbench's engine off the page's main thread: this runs in a Worker
 // made from the page's own script (from its worker marker on: this and the
 // program's Emscripten glue, see build_page.cjs), on the program's compiled
-// wasm that the page hands over. It reads a file as it arrives, saying how
-// far it is, splits it with the program's reader, and hands back the rows in
-// parts small enough for the page to take between frames. One request at a
-// time; the page ends a request by ending the worker.
+// wasm that the page hands over, through the same calls as the page's own
+// instance (workbench_engine.js). It reads a file as it arrives, saying how
+// far it is, splits it, and hands back the rows in parts small enough for
+// the page to take between frames. Requests are answered in order; the page
+// ends them all by ending the worker.
 
-const link = { text: new Uint8Array(0), sizes: new Uint32Array(0), answer: "" };
+import { start_engine } from "./workbench_engine.js";
+
 // Rows a part: a part is taken on the main thread in a few milliseconds.
 const part = 20000;
-
-function start(module) {
-  globalThis.tolvamere_workbench = link;
-  return globalThis.start_program({
-    noInitialRun: true,
-    instantiateWasm(imports, receive) {
-      WebAssembly.instantiate(module, imports).then((instance) => receive(instance, module));
-      return {};
-    },
-    print: (text) => console.log(text),
-    printErr: (text) => console.warn(text),
-  });
-}
+const calls = ["split", "read", "keep", "envelope", "tolerance", "scale", "sample"];
 
 // The file's bytes, read in the chunks the browser gives, saying how many
 // have arrived at most every 100 ms.
@@ -43,29 +33,37 @@ async function bytes_of(file, say) {
   return bytes.subarray(0, at);
 }
 
+async function open(engine, id, { file, levels, units }) {
+  const say = (progress) => globalThis.postMessage({ id, progress });
+  const bytes = await bytes_of(file, say);
+  say({ read: bytes.length, size: file.size, splitting: true });
+  const split = engine.split(bytes, levels, units);
+  const rows = split.rows ?? [];
+  for (let r = 0; r < rows.length; r += part) {
+    globalThis.postMessage({ id, rows: rows.slice(r, r + part) });
+  }
+  globalThis.postMessage({ id, answer: { ...split, rows: undefined } });
+}
+
 export function serve() {
-  let program = null;
-  globalThis.onmessage = async ({ data }) => {
+  let engine = null;
+  // One request at a time, in the order they came: a file's reading waits
+  // for its chunks, and the calls after it wait for it.
+  let last = Promise.resolve();
+  globalThis.onmessage = ({ data }) => {
     if (data.module) {
-      program = await start(data.module);
-      globalThis.postMessage({ ready: true });
+      globalThis.tolvamere_program_module = Promise.resolve(data.module);
+      last = start_engine().then((started) => {
+        engine = started;
+        globalThis.postMessage({ ready: true });
+      });
       return;
     }
-    const { file, levels, imperial, sigma } = data;
-    const say = (progress) => globalThis.postMessage({ progress });
-    const bytes = await bytes_of(file, say);
-    say({ read: bytes.length, size: file.size, splitting: true });
-    link.text = bytes;
-    const stated = levels === "srs" ? 1 : levels === "psd" ? 0 : -1;
-    program._workbench_split(bytes.length, stated, imperial ? 1 : 0, sigma);
-    const split = JSON.parse(link.answer);
-    link.answer = "";
-    link.text = new Uint8Array(0);
-    // The rows go in parts, then the rest of the answer.
-    const rows = split.rows ?? [];
-    for (let r = 0; r < rows.length; r += part) {
-      globalThis.postMessage({ rows: rows.slice(r, r + part) });
-    }
-    globalThis.postMessage({ split: { ...split, rows: undefined } });
+    const { id, call, args } = data;
+    last = last.then(() => {
+      if (call === "open") return open(engine, id, args[0]);
+      if (!calls.includes(call)) throw new Error(`no call ${call}`);
+      globalThis.postMessage({ id, answer: engine[call](...args) });
+    });
   };
 }

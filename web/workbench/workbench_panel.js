@@ -10,9 +10,9 @@ import { report_figure } from "../chart/report_svg.js";
 import { download, download_png } from "../wiring/download.js";
 import { describe_profile_chart, envelope_style, profile_styles } from "./profile_chart.js";
 import { joined_pieces, profile_chart_pieces } from "./profile_chart_svg.js";
-import { connect_reader } from "./reader_link.js";
 import { mount_table_window } from "./table_window.js";
 import { keep_work } from "./work_storage.js";
+import { connect_worker } from "./worker_link.js";
 import {
   empty_row,
   empty_state,
@@ -73,7 +73,7 @@ export function mount_workbench(container, engine_promise) {
 
   // ---- The page's parts ---------------------------------------------------
   const storage = keep_work(view);
-  const reader = connect_reader(document);
+  const worker = connect_worker(document);
   const picker = h("select", { id: "wb-pick", onchange: () => choose(Number(picker.value)) });
   const name_input = h("input", {
     id: "wb-name",
@@ -336,7 +336,7 @@ export function mount_workbench(container, engine_promise) {
         ),
         worked_note,
         drop_zone,
-        reader.element,
+        worker.element,
         table_message,
         h(
           "div",
@@ -1004,13 +1004,13 @@ export function mount_workbench(container, engine_promise) {
   // with the header's kind when it names one; one that does not split
   // changes nothing. Its verdict is the tool's, on its bytes and its lines.
   // A file opened before the engine has started and the kept work is back
-  // waits for both. The reader's worker reads and splits it.
+  // waits for both. The engine's worker reads and splits it.
   function open_file(file) {
     const unreadable = () => {
       table_message.textContent = `Nothing read: ${file.name} cannot be read.`;
     };
     table_message.textContent = "";
-    Promise.all([reader.open(file, null, units()), ready]).then(([split]) => {
+    Promise.all([worker.open(file, null, units()), ready]).then(([split]) => {
       if (split === null) {
         table_message.textContent = `Nothing read: the reading of ${file.name} was cancelled.`;
         return;
@@ -1222,6 +1222,7 @@ export function mount_workbench(container, engine_promise) {
     // change so far is kept.
     state: () => state,
     kept: () => storage.kept(),
+    worker: () => worker,
     answers: () => ({ profiles: answers, envelope: envelope_answer, tolerance: tolerance_answer }),
   };
 }
