@@ -97,12 +97,25 @@ async function open_rows(page, file, rows) {
     { timeout: 900000, polling: 100 },
   );
   const at = await done.jsonValue();
-  const tasks = await page.evaluate(() => globalThis.bench_long_tasks.slice());
+  const tasks = await page.evaluate(() =>
+    globalThis.bench_long_tasks.splice(0),
+  );
   const start = await page.evaluate(() => globalThis.bench_start);
+  // Then the work kept, in the browser's storage.
+  const kept = await page.evaluate(async () => {
+    const start = performance.now();
+    await tolvamere_test.workbench.kept();
+    return {
+      ms: performance.now() - start,
+      tasks: globalThis.bench_long_tasks.splice(0),
+    };
+  });
   return {
     ms: at - start,
     longest: Math.max(0, ...tasks),
     over_50: tasks.length,
+    kept: kept.ms,
+    kept_longest: Math.max(0, ...kept.tasks),
   };
 }
 
@@ -152,7 +165,8 @@ function edit_to_frame(page) {
       console.log(
         `open ${rows} rows: page ${opened.ms.toFixed(0)} ms, tool show ${floor.toFixed(0)} ms ` +
           `(${(opened.ms / floor).toFixed(1)}x); longest main-thread task ${opened.longest.toFixed(0)} ms, ` +
-          `${opened.over_50} over 50 ms`,
+          `${opened.over_50} over 50 ms; then kept in ${opened.kept.toFixed(0)} ms, ` +
+          `its longest task ${opened.kept_longest.toFixed(0)} ms`,
       );
       await context.close();
     }

@@ -12,6 +12,7 @@ import {
   new_key,
   place_of,
   saved_text,
+  saved_text_in_parts,
   stored_fragment,
 } from "./work_link.js";
 import { empty_state, new_profile, profile_limit } from "./workbench_state.js";
@@ -267,5 +268,29 @@ test("a link that names stored work gives its key; a damaged key or stored text 
       ),
       name,
     );
+  }
+});
+
+test("the saved form made in parts is the saved form, pausing between its parts", async () => {
+  const big = structuredClone(full_state());
+  big.profiles[1].rows = Array.from({ length: 1001 }, (_, i) => [`${i + 1}`, "0.0123", "−"]);
+  // A name that holds what the parts are put in place of, and a profile of
+  // no rows between two of many.
+  big.profiles[2].name = '"rows":[] and {"rows":[]}';
+  big.profiles[3].rows = Array.from({ length: 250 }, (_, i) => [`${i}`, "", "+3"]);
+  // Each row: the state, the rows a part, then the pauses (one before each
+  // part of a profile after its first).
+  const table = [
+    [empty_state(), 20000, 0],
+    // Ten profiles of three rows, one of two, one of none.
+    [full_state(), 2, 10],
+    // 1001 rows in eleven parts, 250 in three, the rest in one each.
+    [big, 100, 10 + 2],
+  ];
+  for (const [state, part, pauses] of table) {
+    let paused = 0;
+    const text = await saved_text_in_parts(state, async () => paused++, part);
+    assert.equal(text, saved_text(state));
+    assert.equal(paused, pauses);
   }
 });

@@ -10,6 +10,7 @@ import {
   new_key,
   place_of,
   saved_text,
+  saved_text_in_parts,
   stored_fragment,
 } from "./work_link.js";
 
@@ -167,8 +168,16 @@ export function keep_work(view) {
   let running = null;
   let again = false;
 
+  // A task between the parts of a long text: the page takes keys meanwhile.
+  const pause_task = () => new Promise((resolve) => setTimeout(resolve, 0));
+  // Work of up to this many rows is written at once, in a few milliseconds,
+  // so that a link is in the address before the page is left.
+  const at_once = 20000;
+
   async function keep() {
-    const text = saved_text(latest);
+    const rows = latest.profiles.reduce((sum, p) => sum + p.rows.length, 0);
+    const text =
+      rows <= at_once ? saved_text(latest) : await saved_text_in_parts(latest, pause_task);
     const place = place_of(text);
     if (place.link) {
       view.history.replaceState(null, "", `#${place.link}`);
