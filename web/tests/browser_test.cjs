@@ -1089,8 +1089,8 @@ Object.assign(
     native_tool,
   }),
 );
-Object.assign(groups, require("./storage_test.cjs")({ open_page }));
-Object.assign(groups, require("./scale_test.cjs")({ open_page }));
+Object.assign(groups, require("./storage_test.cjs")({ open_page, no_axe_violations }));
+Object.assign(groups, require("./scale_test.cjs")({ open_page, no_axe_violations }));
 
 async function compare_generated(browser, inputs) {
   for (const input of inputs) {

@@ -24,7 +24,7 @@ function counted_file(count = rows, name = "counted") {
 
 const cell = (row, column) => `#wb-table input[data-row="${row}"][data-column="${column}"]`;
 
-module.exports = function scale_groups({ open_page }) {
+module.exports = function scale_groups({ open_page, no_axe_violations }) {
   async function open_workbench(browser) {
     const session = await open_page(browser);
     await session.page.waitForFunction(() => tolvamere_test.workbench);
@@ -113,6 +113,7 @@ module.exports = function scale_groups({ open_page }) {
         /^(Reading|Splitting) million\.csv into rows…|^Reading million\.csv…/,
       );
       assert.equal(await page.isVisible("#wb-reading-progress"), true);
+      await no_axe_violations(page, "while a file is read");
       // The terminal takes a key and echoes it while the file is read.
       await page.focus("#terminal textarea");
       await page.keyboard.type("2");

@@ -28,7 +28,7 @@ const kept_in_link =
 const kept_in_storage =
   /^Too large for a link, the work is kept in this browser's storage as stored=([a-z0-9]{16}), which the link names: the link brings it back in this browser only, and nothing elsewhere\./;
 
-module.exports = function storage_groups({ open_page }) {
+module.exports = function storage_groups({ open_page, no_axe_violations }) {
   async function open_workbench(browser, options) {
     const session = await open_page(browser, options);
     await session.page.waitForFunction(() => tolvamere_test.workbench);
@@ -86,6 +86,7 @@ module.exports = function storage_groups({ open_page }) {
       const after = await reloaded(page);
       assert.deepEqual(after, before);
       assert.equal(await page.isHidden("#wb-link-message"), true);
+      await no_axe_violations(page, "with the work in the storage");
 
       // The same link in a browser without that storage brings back nothing,
       // and says why.
