@@ -77,7 +77,23 @@ module.exports = function storage_groups({ open_page, no_axe_violations }) {
       const session = await open_workbench(browser);
       const { page } = session;
       assert.match(await page.textContent("#wb-kept"), kept_in_link);
+      // What the reading says, in turn, while it lasts.
+      await page.evaluate(() => {
+        globalThis.reading_said = [];
+        const reading = document.getElementById("wb-reading");
+        new MutationObserver(() => {
+          const text = reading.hidden ? "(hidden)" : reading.firstChild.textContent;
+          if (globalThis.reading_said.at(-1) !== text) globalThis.reading_said.push(text);
+        }).observe(reading, { attributes: true, childList: true, subtree: true });
+      });
       await open_file(page, measured_file(60000, "measured-60000"), 60000);
+      await page.waitForSelector("#wb-reading", { state: "hidden" });
+      assert.deepEqual(await page.evaluate(() => globalThis.reading_said), [
+        "Reading measured-60000.csv…",
+        "Splitting measured-60000.csv into rows…",
+        "Resolving the rows of measured-60000.csv…",
+        "(hidden)",
+      ]);
       const before = await work(page);
       const [, key] = kept_in_storage.exec(before.kept) ?? [];
       assert.ok(key, before.kept);

@@ -121,8 +121,22 @@ export function connect_worker(document) {
     };
     const shown = request("open", [{ file, levels, units }], { message, cancelled: () => null });
     return shown.then(
-      (split) => {
-        element.hidden = true;
+      async (split) => {
+        // The page resolves a long table on its own thread, which holds it
+        // for a while: it says so first, in a frame of its own, and takes the
+        // note away once that is done.
+        if (split?.ok && rows.length > 20000) {
+          said.textContent = `Resolving the rows of ${file.name}…`;
+          bar.removeAttribute("value");
+          cancel.hidden = true;
+          await new Promise((resolve) =>
+            view.requestAnimationFrame(() => view.setTimeout(resolve, 0)),
+          );
+        }
+        view.setTimeout(() => {
+          element.hidden = true;
+          cancel.hidden = false;
+        }, 0);
         return split && { ...split, rows };
       },
       (error) => {
