@@ -200,8 +200,15 @@ module.exports = function storage_groups({ open_page, no_axe_violations }) {
         assert.match(await page.textContent("#wb-link-message"), refusal, name);
         assert.equal(await page.isVisible("#wb-link-message"), true, name);
         assert.equal(await page.evaluate(() => location.hash), small.hash, name);
-        // The work that is kept comes back.
+        // Leaving the page, the browser asks first; then the work that is
+        // kept comes back.
+        const asked = [];
+        page.once("dialog", (dialog) => {
+          asked.push(dialog.type());
+          dialog.accept();
+        });
         const after = await reloaded(page);
+        assert.deepEqual(asked, ["beforeunload"], name);
         assert.deepEqual(after.state, small.state, name);
         assert.deepEqual(session.errors, [], name);
         await session.close();

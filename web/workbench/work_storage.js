@@ -174,28 +174,38 @@ export function keep_work(view) {
   // so that a link is in the address before the page is left.
   const at_once = 20000;
 
+  // Whether a keeping is under way: the link is written at once, the
+  // storage over some tasks.
+  let writing = false;
+  function kept_in(fragment, where_now) {
+    view.history.replaceState(null, "", `#${fragment}`);
+    show_where(where_now);
+    if (refusal_shown) {
+      alert.hidden = true;
+      refusal_shown = false;
+    }
+  }
+
   async function keep() {
+    writing = true;
     const rows = latest.profiles.reduce((sum, p) => sum + p.rows.length, 0);
     const text =
       rows <= at_once ? saved_text(latest) : await saved_text_in_parts(latest, pause_task);
     const place = place_of(text);
     if (place.link) {
-      view.history.replaceState(null, "", `#${place.link}`);
-      show_where(said.link);
-      if (refusal_shown) alert.hidden = true;
+      kept_in(place.link, said.link);
+      writing = false;
       return;
     }
     key ??= new_key((n) => view.crypto.getRandomValues(new Uint8Array(n)));
     try {
       const db = await open();
       await transact(db, "readwrite", (store) => store.put(text, key));
+      kept_in(stored_fragment(key), said.stored(key));
     } catch (error) {
       show_alert(said.refused(reason_of(error)), true);
-      return;
     }
-    view.history.replaceState(null, "", `#${stored_fragment(key)}`);
-    show_where(said.stored(key));
-    if (refusal_shown) alert.hidden = true;
+    writing = false;
   }
 
   function start() {
@@ -229,6 +239,12 @@ export function keep_work(view) {
     }
   };
   view.addEventListener("pagehide", flush);
+  // Work not yet kept, or refused, makes the browser ask before the page
+  // goes.
+  view.addEventListener("beforeunload", (event) => {
+    flush();
+    if (writing || refusal_shown) event.preventDefault();
+  });
   document.addEventListener("visibilitychange", () => {
     if (document.visibilityState === "hidden") flush();
   });
