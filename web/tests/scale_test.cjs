@@ -226,6 +226,68 @@ module.exports = function scale_groups({ open_page, no_axe_violations }) {
       const focused = await page.evaluate(() => ({ ...document.activeElement.dataset }));
       assert.deepEqual(focused, { row: String(target + 60), column: "0" });
       await check_view("after the Tabs");
+
+      // A key that moves the focus to a row not built builds it first: from
+      // a cell of the first or last row built, focused without scrolling so
+      // that the window stays, the key lands in the row beyond, in view and
+      // with its text selected. Ctrl+Delete last: its row's place then
+      // holds the next row.
+      const edges = () =>
+        page.evaluate(() => {
+          const trs = document.querySelectorAll("#wb-table tbody tr[data-row]");
+          return {
+            first: Number(trs[0].dataset.row),
+            last: Number(trs[trs.length - 1].dataset.row),
+          };
+        });
+      const focus_at = async (edge, column) => {
+        const row = (await edges())[edge];
+        await page.$eval(cell(row, column), (input) => input.focus({ preventScroll: true }));
+        return row;
+      };
+      const landed = () =>
+        page.evaluate(() => {
+          const input = document.activeElement;
+          const box = document.getElementById("wb-drop").getBoundingClientRect();
+          const at = input.getBoundingClientRect();
+          return {
+            row: Number(input.dataset.row),
+            column: Number(input.dataset.column),
+            value: input.value,
+            selected: input.selectionStart === 0 && input.selectionEnd === input.value.length,
+            in_view: at.top >= box.top && at.bottom <= box.bottom,
+          };
+        });
+      for (const [key, edge, from, to, step] of [
+        ["ArrowDown", "last", 1, 1, 1],
+        ["Enter", "last", 1, 1, 1],
+        ["Tab", "last", 2, 0, 1],
+        ["ArrowUp", "first", 1, 1, -1],
+        ["Shift+Tab", "first", 0, 2, -1],
+      ]) {
+        const row = await focus_at(edge, from);
+        await page.keyboard.press(key);
+        const now = await landed();
+        const value = to === 0 ? String(10 + row + step) : to === 1 ? "0.01" : "";
+        assert.deepEqual(
+          now,
+          { row: row + step, column: to, value, selected: true, in_view: true },
+          `${key} from row ${row}`,
+        );
+        await check_view(`after ${key}`);
+      }
+      const removed = await focus_at("last", 0);
+      await page.keyboard.press("Control+Delete");
+      assert.deepEqual(await landed(), {
+        row: removed,
+        column: 0,
+        value: String(10 + removed + 1),
+        selected: true,
+        in_view: true,
+      });
+      const after = await page.evaluate(() => tolvamere_test.workbench.state().profiles[0].rows);
+      assert.equal(after.length, rows - 1);
+      assert.equal(after[removed][0], String(10 + removed + 1));
       assert.deepEqual(session.errors, []);
       await session.close();
     },

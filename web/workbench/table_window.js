@@ -71,6 +71,9 @@ export function mount_table_window({ box, body, count, render }) {
     // that from the top (a new table starts at its top).
     range() {
       const n = count();
+      // The rows of a window are all drawn (page.css), so that any of them
+      // measures the height the spacers stand for.
+      body.classList.toggle("wb-windowed", n > whole_up_to);
       if (n <= whole_up_to) {
         shown = { first: 0, last: n };
       } else if (shown.last > n || shown.last <= shown.first) {
