@@ -121,8 +121,8 @@ export function mount_table(h, hooks) {
     const unit = hooks.kind() === "srs" ? "G" : "G²/Hz";
     column_names[1] = `level (${unit})`;
     level_heading.textContent = `Level (${unit})`;
-    // Row numbers of five digits and more take a wider column.
-    table.classList.toggle("wb-long", rows.length > 9999);
+    // The row column as wide as the longest row number (page.css).
+    table.style.setProperty("--row-digits", String(String(rows.length).length));
     const { first, last } = table_window.range();
     rows_shown = rows.slice(first, last).map((row, i) => {
       const r = first + i;
