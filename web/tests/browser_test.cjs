@@ -5,7 +5,8 @@
 // printed. The page's test surface is the global tolvamere_test: the xterm.js
 // terminal (read through its public buffer API), the transcript, what the
 // program waits for and the exit status.
-// The profile workbench's groups are in workbench_test.cjs.
+// The profile workbench's groups are in workbench_test.cjs, those of its
+// kept work in storage_test.cjs and of long tables in scale_test.cjs.
 // node browser_test.cjs PAGE NODE_MODULES NATIVE_PROGRAM GROUP NATIVE_PROFILE_TOOL
 "use strict";
 const assert = require("assert/strict");
@@ -840,8 +841,9 @@ const groups = {
     }
   },
 
-  // The page asks for nothing but itself, and its policy is in force: an
-  // inline script added later does not run, and nothing loads from the network.
+  // The page asks for nothing but itself (and its reader's blob), and its
+  // policy is in force: an inline script added later does not run, and
+  // nothing loads from the network.
   async policy(browser) {
     const context = await browser.newContext();
     const page = await context.newPage();
@@ -860,7 +862,14 @@ const groups = {
       page.getByRole("button", { name: "Save as SVG" }).click(),
     ]);
     assert.match(fs.readFileSync(await download.path(), "utf8"), /<svg /);
-    assert.deepEqual(requests, [page_url], "requests besides the page");
+    // The workbench's reader runs in a Worker made from a blob of the page's
+    // own script: a request that never leaves the browser.
+    assert.deepEqual(
+      requests.filter((r) => !r.startsWith("blob:")),
+      [page_url],
+      "requests besides the page",
+    );
+    assert.ok(requests.filter((r) => r.startsWith("blob:")).length <= 1, requests.join(" "));
 
     const refused = await page.evaluate(
       () =>
@@ -1081,6 +1090,8 @@ Object.assign(
     native_tool,
   }),
 );
+Object.assign(groups, require("./storage_test.cjs")({ open_page, no_axe_violations }));
+Object.assign(groups, require("./scale_test.cjs")({ open_page, no_axe_violations }));
 
 async function compare_generated(browser, inputs) {
   for (const input of inputs) {
