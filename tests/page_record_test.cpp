@@ -128,6 +128,17 @@ dialogue_record outcome_record(int kind, std::vector<double> values, int read = 
   return record;
 }
 
+// The joined profile as the file the page saves: the tool's, every digit.
+TEST(page_record, a_joined_profile_carries_its_file) {
+  json joined = json::parse(page_record(
+      outcome_record(2, {20, 0.01, 80, 0.04, 80, 0.04, 350, 0.04}), dialogue_step::outcome));
+  EXPECT_EQ(joined["profile"]["table"],
+            "Frequency (Hz),PSD (G^2/Hz)\n20,0.01\n80,0.04\n350,0.04\n");
+  json parallel = json::parse(
+      page_record(outcome_record(1, {10, 1, 100, 10, 20, 5, 200, 50}), dialogue_step::outcome));
+  EXPECT_EQ(parallel["profile"]["table"], nullptr);
+}
+
 // One record for every way a run ends: what the profile and the laws say.
 TEST(page_record, every_status_of_the_joined_profile) {
   struct row {

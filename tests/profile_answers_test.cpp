@@ -125,6 +125,78 @@ std::string printed(const std::vector<profile_answer>& answers, job_runner jobs)
 // 10000 segments are several blocks of rows. The only slopes that are not 0
 // lie in the last block, and the n column is as wide as they are all the
 // way down.
+TEST(typed_profile_file, reads_back_as_the_rows_typed) {
+  using tolvamere::table_cells;
+  auto row = [](std::size_t line, std::string f, std::string a, std::string s) {
+    table_cells cells;
+    cells.line = line;
+    cells.field[0] = std::move(f);
+    cells.field[1] = std::move(a);
+    cells.field[2] = std::move(s);
+    return cells;
+  };
+  const std::vector<table_cells> rows = {row(1, "20", "", ""), row(2, "80", "0.04", "+3"),
+                                         row(3, "", "", ""), row(4, "350", "0.04", ""),
+                                         row(5, "2000", "", "-3 dB/oct")};
+  typed_profile_file file =
+      write_typed_profile_file(tolvamere::profile_kind::psd, "Axis Z\r\nrun 2", rows);
+  ASSERT_TRUE(file.ok) << file.problem;
+  EXPECT_EQ(file.text,
+            "# Axis Z  run 2\n"
+            "Frequency (Hz),PSD (G^2/Hz),Slope (dB/octave)\n"
+            "20,\n"
+            "80,0.04,+3\n"
+            "350,0.04\n"
+            "2000,,-3 dB/oct\n");
+  // Read back, the file is the profile the cells are, and the header says
+  // which kind.
+  tolvamere::table_reading from_file = tolvamere::read_profile_table(file.text, {});
+  tolvamere::table_reading from_cells =
+      tolvamere::read_profile_cells(rows, {tolvamere::profile_kind::psd, "Levels", {}});
+  ASSERT_TRUE(from_file.ok && from_cells.ok);
+  EXPECT_TRUE(from_file.kind_from_header);
+  ASSERT_EQ(from_file.resolved.breakpoints.size(), 4u);
+  for (std::size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(from_file.resolved.breakpoints[i].amplitude,
+              from_cells.resolved.breakpoints[i].amplitude);
+  }
+  EXPECT_EQ(
+      write_typed_profile_file(tolvamere::profile_kind::srs, "", {row(1, "100", "10", "")}).text,
+      "# \nFrequency (Hz),SRS (G),Slope (dB/octave)\n100,10\n");
+}
+
+TEST(typed_profile_file, a_cell_a_line_cannot_hold_is_named_not_saved) {
+  const struct {
+    std::size_t column;
+    const char* cell;
+    const char* problem;
+  } cases[] = {
+      {1, "0,04",
+       "row 7: the level holds a comma, which a line of a profile file cannot: take it out to "
+       "save the profile"},
+      {0, "20;5",
+       "row 7: the frequency holds a semicolon, which a line of a profile file cannot: "
+       "take it out to save the profile"},
+      {2, "+3 # steep",
+       "row 7: the slope holds a '#', which a line of a profile file cannot: "
+       "take it out to save the profile"},
+      {1, "0.04\n80",
+       "row 7: the level holds a line break, which a line of a profile file "
+       "cannot: take it out to save the profile"},
+  };
+  for (const auto& c : cases) {
+    tolvamere::table_cells cells;
+    cells.line = 7;
+    cells.field[0] = "20";
+    cells.field[1] = "0.01";
+    cells.field[c.column] = c.cell;
+    typed_profile_file file = write_typed_profile_file(tolvamere::profile_kind::psd, "", {cells});
+    EXPECT_FALSE(file.ok) << c.cell;
+    EXPECT_EQ(file.text, "") << c.cell;
+    EXPECT_EQ(file.problem, c.problem);
+  }
+}
+
 TEST(long_answers, have_columns_as_wide_as_their_widest_cell_in_any_block) {
   std::vector<profile_answer> answers(1);
   profile_answer& answer = answers.front();

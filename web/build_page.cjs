@@ -1,9 +1,9 @@
 // Puts the page together as one file: the template with one style (xterm's CSS
 // and the page's) and one script (the program's wasm gzipped and in base64
 // with the code that unpacks it, xterm.js as its package ships it, the page's
-// modules bundled by esbuild, then the program's Emscripten glue), and a
-// Content-Security-Policy that allows exactly that script, by its hash, and
-// inline styles.
+// modules bundled by esbuild, the workbench's engine for its Worker, then the
+// program's Emscripten glue), and a Content-Security-Policy that allows
+// exactly that script, by its hash, inline styles, and Workers from blobs.
 // node build_page.cjs TEMPLATE NODE_MODULES PAGE_JS PAGE_CSS PROGRAM_JS OUTPUT
 "use strict";
 const crypto = require("crypto");
@@ -40,6 +40,20 @@ const bundle = esbuild.build({
   target,
   nodePaths: [node_modules],
   plugins: [xterm_as_shipped],
+  write: false,
+});
+// The workbench's engine, which runs in a Worker made from the page's script
+// from the marker before it on: this and the glue. On the page it does
+// nothing.
+const worker = esbuild.build({
+  stdin: {
+    contents: 'import { serve } from "./engine_worker.js"; serve();',
+    resolveDir: path.join(path.dirname(page_js), "..", "workbench"),
+  },
+  bundle: true,
+  format: "iife",
+  minify: true,
+  target,
   write: false,
 });
 // The wasm, with the script that unpacks and compiles it, ahead of
@@ -91,8 +105,9 @@ function fill(page, name, text) {
 // keeps its name: a script's top-level names are not renamed.
 const glue = esbuild.transformSync(read(program_js), { minify: true, target }).code;
 
-Promise.all([wasm, bundle]).then(([unpack, built]) => {
-  const script = `${unpack.outputFiles[0].text}${xterm}${built.outputFiles[0].text}\n${glue}`;
+Promise.all([wasm, bundle, worker]).then(([unpack, built, in_worker_engine]) => {
+  const in_worker = `/*@worker@*/if(typeof document>"u"){${in_worker_engine.outputFiles[0].text}}`;
+  const script = `${unpack.outputFiles[0].text}${xterm}${built.outputFiles[0].text}\n${in_worker}\n${glue}`;
   let page = fill(fill(read(template), "style", style), "script", script);
 
   // A hash covers the element's whole text, the template's blanks around the
@@ -108,11 +123,15 @@ Promise.all([wasm, bundle]).then(([unpack, built]) => {
   // each new as the terminal changes, so no hash can name them. A style can
   // neither run code nor load anything under this policy, so inline styles
   // are the narrowest rule under which the terminal works without a refusal.
+  // Workers only from the page's own blobs: the workbench's engine is made
+  // from a part of this script's own text; a blob is made only by script
+  // that the hash has already allowed to run.
   const policy = [
     "default-src 'none'",
     `script-src ${hash("script")} 'wasm-unsafe-eval'`,
     "style-src 'unsafe-inline'",
     "img-src blob:",
+    "worker-src blob:",
     "base-uri 'none'",
     "form-action 'none'",
   ].join("; ");

@@ -103,6 +103,24 @@ std::string workbench_text(int text_size) {
   return text;
 }
 
+// The rows of cells in `text` from `at` on, their lines and sizes as the
+// page gave them: a row's line, then its three cells' sizes.
+std::vector<tolvamere::table_cells> cells_of(const std::string& text, std::size_t at,
+                                             int row_count) {
+  std::vector<unsigned> sizes(4 * static_cast<std::size_t>(row_count));
+  copy_workbench_sizes(sizes.data());
+  std::vector<tolvamere::table_cells> rows(static_cast<std::size_t>(row_count));
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    rows[r].line = sizes[4 * r];
+    for (std::size_t c = 0; c < 3; ++c) {
+      std::size_t size = std::min<std::size_t>(sizes[4 * r + 1 + c], text.size() - at);
+      rows[r].field[c] = text.substr(at, size);
+      at += size;
+    }
+  }
+  return rows;
+}
+
 }  // namespace
 
 // The workbench's calls from the page (see workbench_record.h and
@@ -124,20 +142,20 @@ EMSCRIPTEN_KEEPALIVE void workbench_split(int text_size, int levels, int imperia
 EMSCRIPTEN_KEEPALIVE void workbench_read_cells(int slot, int srs, int text_size, int row_count,
                                                int imperial, double sigma) {
   std::string text = workbench_text(text_size);
-  std::vector<unsigned> sizes(4 * static_cast<std::size_t>(row_count));
-  copy_workbench_sizes(sizes.data());
-  std::vector<tolvamere::table_cells> rows(static_cast<std::size_t>(row_count));
-  std::size_t at = 0;
-  for (std::size_t r = 0; r < rows.size(); ++r) {
-    rows[r].line = sizes[4 * r];
-    for (std::size_t c = 0; c < 3; ++c) {
-      std::size_t size = std::min<std::size_t>(sizes[4 * r + 1 + c], text.size() - at);
-      rows[r].field[c] = text.substr(at, size);
-      at += size;
-    }
-  }
-  give_workbench_answer(read_workbench_cells(bench, static_cast<std::size_t>(slot), rows,
-                                             levels_of(srs), units_of(imperial, sigma))
+  give_workbench_answer(read_workbench_cells(bench, static_cast<std::size_t>(slot),
+                                             cells_of(text, 0, row_count), levels_of(srs),
+                                             units_of(imperial, sigma))
+                            .c_str());
+}
+
+// A profile's rows of cells as a file to save: the text holds the name's
+// `name_size` bytes, then the cells' texts one after another.
+EMSCRIPTEN_KEEPALIVE void workbench_file(int srs, int name_size, int text_size, int row_count) {
+  std::string text = workbench_text(text_size);
+  auto name_end = std::min(static_cast<std::size_t>(name_size), text.size());
+  give_workbench_answer(workbench_profile_file(levels_of(srs),
+                                               std::string_view(text).substr(0, name_end),
+                                               cells_of(text, name_end, row_count))
                             .c_str());
 }
 

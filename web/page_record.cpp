@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "answers.h"
 #include "dialogue.h"
 #include "tolvamere/line_crossing.h"
 #include "tolvamere/profile.h"
@@ -144,10 +145,17 @@ json profile_json(const dialogue_record& record, bool psd) {
     }
   }
   json grms = nullptr;
+  json table = nullptr;
+  if (is_joined) {
+    table = profile_file_text(joined.joined.kind, joined.joined.breakpoints);
+  }
   if (psd && is_joined) {
     grms = shown_number(tolvamere::summarize(joined.joined).grms);
   }
-  return {{"status", status_name(joined.status)}, {"breakpoints", breakpoints}, {"grms", grms}};
+  return {{"status", status_name(joined.status)},
+          {"breakpoints", breakpoints},
+          {"grms", grms},
+          {"table", table}};
 }
 
 json step_json(dialogue_step step, json& record) {

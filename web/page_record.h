@@ -34,7 +34,8 @@ std::string four_digits_of_log10(double log10_value);
 //     "off_log_axes" | "outside_band" | "ambiguous_order", breakpoints: three
 //     {frequency, amplitude} when joined, else none, each a number = {value,
 //     text (four_digits), exact (shortest_text)}, grms: a number for a joined
-//     PSD, else null}.
+//     PSD, else null, table: the joined profile as a profile file's text
+//     (the tool's, every digit), else null}.
 // A double that JSON cannot hold as a number is the string Number() reads:
 // "Infinity", "-Infinity" or "NaN".
 std::string page_record(const dialogue_record& record, dialogue_step step);

@@ -967,6 +967,56 @@ void write_profile_file(answer_writer& out, profile_kind kind,
   });
 }
 
+std::string profile_file_text(profile_kind kind,
+                              const std::vector<tolvamere::spectrum_point>& points) {
+  std::string text;
+  answer_writer out{string_sink(text), {}, false};
+  write_profile_file(out, kind, points, run_in_turn);
+  finish(out);
+  return text;
+}
+
+typed_profile_file write_typed_profile_file(profile_kind kind, std::string_view name,
+                                            const std::vector<tolvamere::table_cells>& rows) {
+  static const char* const cell_names[] = {"frequency", "level", "slope"};
+  typed_profile_file file;
+  file.text = "# ";
+  for (char c : name) {
+    file.text += c == '\n' || c == '\r' ? ' ' : c;
+  }
+  file.text += "\nFrequency (Hz)," + level_heading(kind) + ",Slope (dB/octave)\n";
+  for (const tolvamere::table_cells& cells : rows) {
+    if (cells.field[0].empty() && cells.field[1].empty() && cells.field[2].empty()) {
+      continue;
+    }
+    for (std::size_t c = 0; c < 3; ++c) {
+      const std::string& cell = cells.field[c];
+      std::size_t at = cell.find_first_of(",;#\r\n");
+      if (at != std::string::npos) {
+        const char* what = cell[at] == ','   ? "a comma"
+                           : cell[at] == ';' ? "a semicolon"
+                           : cell[at] == '#' ? "a '#'"
+                                             : "a line break";
+        file.problem = "row " + std::to_string(cells.line) + ": the " + cell_names[c] + " holds " +
+                       what +
+                       ", which a line of a profile file cannot: take it out to save the profile";
+        file.text.clear();
+        return file;
+      }
+    }
+    file.text += cells.field[0];
+    file.text += ',';
+    file.text += cells.field[1];
+    if (!cells.field[2].empty()) {
+      file.text += ',';
+      file.text += cells.field[2];
+    }
+    file.text += '\n';
+  }
+  file.ok = true;
+  return file;
+}
+
 // ---- Tables for people ------------------------------------------------------
 
 std::string render(const text_table& table) {

@@ -248,6 +248,28 @@ const answer_printer& printer_of(output_format format);
 void write_profile_file(answer_writer& out, tolvamere::profile_kind kind,
                         const std::vector<tolvamere::spectrum_point>& points, job_runner jobs);
 
+// As write_profile_file, on one thread, into a string.
+std::string profile_file_text(tolvamere::profile_kind kind,
+                              const std::vector<tolvamere::spectrum_point>& points);
+
+// A profile's rows as typed, written as a file, or why they cannot be.
+struct typed_profile_file {
+  bool ok = false;
+  std::string text;
+  // When not ok: the row (its line) and the cell that cannot be written.
+  std::string problem;
+};
+
+// Takes the kind, a name (empty for none) and rows of cells as typed (open
+// cells empty); returns the file the tool and the page read back as the same
+// rows: the name as a comment on one line, a header naming the kind and the
+// slope column, then `frequency,level` or `frequency,level,slope` a row,
+// LF line ends; rows of empty cells are left out. A cell holding a comma, a
+// semicolon, a '#' or a line break would read back as other cells: then no
+// file, and `problem` names the cell, so that nothing typed is lost unsaid.
+typed_profile_file write_typed_profile_file(tolvamere::profile_kind kind, std::string_view name,
+                                            const std::vector<tolvamere::table_cells>& rows);
+
 // ---- Tables for people ------------------------------------------------------
 
 // Columns of text under a header row; every row as long as the header.

@@ -34,6 +34,7 @@ const no_profile_reason = {
 //       (empty without a profile),
 //     typed_points: [[frequency, amplitude]]  (the points read, as texts),
 //     profile_note: null | text,  grms: null | text,
+//     table: null | text  (the joined profile as the program writes its file),
 //     no_result: null | text }
 // Every text is the program's: the page formats no number. Without a result
 // (values not read, or lines off log axes), only the typed values and the
@@ -81,6 +82,7 @@ export function describe_results(record) {
     breakpoints: [],
     profile_note: null,
     grms: null,
+    table: null,
     no_result: null,
   };
   if (!ended) return description;
@@ -107,6 +109,7 @@ export function describe_results(record) {
       exact: [frequency.exact, amplitude.exact],
     }));
     if (profile.grms) description.grms = profile.grms.text;
+    description.table = profile.table ?? null;
   } else {
     description.profile_note = no_profile_reason[profile?.status] ?? "No profile.";
   }
@@ -130,9 +133,11 @@ export const table_text = (description) =>
     .map((row) => row.join("\t"))
     .join("\n") + "\n";
 
-// The same rows as CSV, with commas: every cell is a number or the ASCII
-// header, so none needs quotes.
+// The joined profile as the program writes its file; without one, the points
+// read, with commas (every cell is a number or the ASCII header, so none
+// needs quotes) and the file's line ends.
 export const table_csv = (description) =>
+  description.table ??
   breakpoint_rows(description)
     .map((row) => row.join(","))
-    .join("\r\n") + "\r\n";
+    .join("\n") + "\n";

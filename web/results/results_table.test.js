@@ -40,6 +40,7 @@ const psd = make_record({
       [shown(350, "350"), shown(0.04, "0.04")],
     ],
     grms: shown(3.5071355833500366, "3.507"),
+    table: "Frequency (Hz),PSD (G^2/Hz)\n20,0.01\n80,0.04000000000000001\n350,0.04\n",
   },
 });
 
@@ -71,16 +72,17 @@ test("the clipboard and the CSV: an ASCII header, then every digit of each break
     table_text(describe_results(psd)),
     "Frequency (Hz)\tPSD (G^2/Hz)\n20\t0.01\n80\t0.04000000000000001\n350\t0.04\n",
   );
+  // The program's file, as it wrote it.
+  assert.equal(describe_results(psd).table, psd.profile.table);
   assert.equal(
     table_csv(describe_results(psd)),
-    "Frequency (Hz),PSD (G^2/Hz)\r\n20,0.01\r\n80,0.04000000000000001\r\n350,0.04\r\n",
+    "Frequency (Hz),PSD (G^2/Hz)\n20,0.01\n80,0.04000000000000001\n350,0.04\n",
   );
-  assert.equal(table_csv(describe_results(srs)).split("\r\n")[0], "Frequency (Hz),SRS (G)");
-  // Without a profile, the typed points that were read.
+  // Without a profile, the typed points that were read, with the file's line ends.
   const outside = { ...psd, profile: { status: "outside_band", breakpoints: [], grms: null } };
   assert.equal(
     table_csv(describe_results(outside)),
-    "Frequency (Hz),PSD (G^2/Hz)\r\n20,0.01\r\n80,0.04\r\n80,0.04\r\n350,0.04\r\n",
+    "Frequency (Hz),PSD (G^2/Hz)\n20,0.01\n80,0.04\n80,0.04\n350,0.04\n",
   );
 });
 

@@ -5,8 +5,9 @@
 // printed. The page's test surface is the global tolvamere_test: the xterm.js
 // terminal (read through its public buffer API), the transcript, what the
 // program waits for and the exit status.
-// The profile workbench's groups are in workbench_test.cjs, its planning
-// panels' in planning_test.cjs.
+// The profile workbench's groups are in workbench_test.cjs, those of its
+// kept work in storage_test.cjs, of long tables in scale_test.cjs and of its
+// planning panels in planning_test.cjs.
 // node browser_test.cjs PAGE NODE_MODULES NATIVE_PROGRAM GROUP NATIVE_PROFILE_TOOL
 "use strict";
 const assert = require("assert/strict");
@@ -618,9 +619,10 @@ const groups = {
         ]);
         return fs.readFileSync(await download.path());
       };
-      // The CSV is the breakpoint table, with commas and CR LF.
+      // The CSV is the profile file the tool writes: the breakpoint table,
+      // with commas and LF line ends.
       const csv = (await saved("Save CSV")).toString("utf8");
-      assert.equal(csv, example.copied.replace(/\t/g, ",").replace(/\n/g, "\r\n"));
+      assert.equal(csv, example.copied.replace(/\t/g, ","));
       const svg = (await saved("Save as SVG")).toString("utf8");
       // The header's rows wrap: its words are read row after row.
       const words = [...svg.matchAll(/<text[^>]*>([^<]*)<\/text>/g)].map((m) => m[1]).join(" ");
@@ -840,8 +842,9 @@ const groups = {
     }
   },
 
-  // The page asks for nothing but itself, and its policy is in force: an
-  // inline script added later does not run, and nothing loads from the network.
+  // The page asks for nothing but itself (and its reader's blob), and its
+  // policy is in force: an inline script added later does not run, and
+  // nothing loads from the network.
   async policy(browser) {
     const context = await browser.newContext();
     const page = await context.newPage();
@@ -860,7 +863,14 @@ const groups = {
       page.getByRole("button", { name: "Save as SVG" }).click(),
     ]);
     assert.match(fs.readFileSync(await download.path(), "utf8"), /<svg /);
-    assert.deepEqual(requests, [page_url], "requests besides the page");
+    // The workbench's reader runs in a Worker made from a blob of the page's
+    // own script: a request that never leaves the browser.
+    assert.deepEqual(
+      requests.filter((r) => !r.startsWith("blob:")),
+      [page_url],
+      "requests besides the page",
+    );
+    assert.ok(requests.filter((r) => r.startsWith("blob:")).length <= 1, requests.join(" "));
 
     const refused = await page.evaluate(
       () =>
@@ -1082,6 +1092,8 @@ Object.assign(
   }),
   require("./planning_test.cjs")({ open_page, no_axe_violations, native_tool }),
 );
+Object.assign(groups, require("./storage_test.cjs")({ open_page, no_axe_violations }));
+Object.assign(groups, require("./scale_test.cjs")({ open_page, no_axe_violations }));
 
 async function compare_generated(browser, inputs) {
   for (const input of inputs) {

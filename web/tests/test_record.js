@@ -24,7 +24,7 @@ export const shown = (value, text, exact = String(value)) => ({
 //     four "%8.4g" texts, unpadded (padded here as the terminal pads them).
 //   laws: two entries, null or { n, db_per_octave, coefficient } texts.
 //   profile: null, or { status, breakpoints: [[frequency, amplitude]] of
-//     shown(...), grms: shown(...) or null }.
+//     shown(...), grms: shown(...) or null, table: the profile file's text or null }.
 export function make_record({
   step = "outcome",
   coordinate,
@@ -74,6 +74,7 @@ export function make_record({
         amplitude,
       })),
       grms: profile.grms ?? null,
+      table: profile.table ?? null,
     },
   };
   if (coordinate !== undefined) record.coordinate = coordinate;

@@ -3,8 +3,11 @@
 // column where typing in this row began, adding a row at the end), the
 // arrow keys between cells, Ctrl+Delete to remove a row. It builds the rows
 // and marks what the reader worked out and said; the reading itself is the
-// panel's (hooks.edited), as is a pasted block (hooks.paste).
+// panel's (hooks.edited), as is a pasted block (hooks.paste). A long table
+// has only the rows in view built (table_window.js); a key that moves to a
+// row out of view builds it first.
 
+import { mount_table_window } from "./table_window.js";
 import { empty_row, pasted_rows } from "./workbench_state.js";
 
 // The keys, as the page's help says them.
@@ -35,11 +38,13 @@ export function key_move(key, { row, column, count, start, caret }) {
   }
 }
 
-// mount_table(h, hooks) -> { table, hint, caption, build(), mark(answer),
-// focus(row, column), add_row() } over hooks = { rows() (the chosen
-// profile's rows, changed in place), kind() (its Levels), edited() (after
-// any change to them), paste(text, row) -> whether the block went in, or
-// null when it cannot be taken yet (the browser pastes it into the cell) }.
+// mount_table(h, hooks) -> { table, box, hint, caption, build(),
+// mark(answer), focus(row, column), add_row() } over hooks = { rows() (the
+// chosen profile's rows, changed in place), kind() (its Levels), edited()
+// (after any change to them), paste(text, row) -> whether the block went
+// in, or null when it cannot be taken yet (the browser pastes it into the
+// cell) }. `box` is the scrolled box that holds the table, for the page to
+// place.
 export function mount_table(h, hooks) {
   const column_names = ["frequency (Hz)", "level", "slope (dB/octave)"];
   const caption = h("caption", { id: "wb-table-caption" });
@@ -74,17 +79,53 @@ export function mount_table(h, hooks) {
     { id: "wb-table-hint", class: "wb-note", role: "status" },
     "Type the first frequency in Hz and its level, then Enter for the next row; a slope in dB/octave may stand for a level that follows from its neighbours.",
   );
+  const box = h("div", { class: "wb-table-wrap", id: "wb-drop" }, table);
+  const document = box.ownerDocument;
 
-  // The rows as built, with what each shows beyond its typed cells, so that
-  // marking touches only what changes: a long table is marked at every key.
+  // A long table has only the rows in view built; the cell or button that
+  // has the focus keeps it, and its selection, as the view moves.
+  let restoring = false;
+  const table_window = mount_table_window({
+    box,
+    body,
+    count: () => hooks.rows().length,
+    render() {
+      const focused = document.activeElement;
+      const at = body.contains(focused) && focused.dataset.row !== undefined ? focused : null;
+      const column = at?.dataset.column;
+      const selector = column
+        ? `input[data-row="${at.dataset.row}"][data-column="${column}"]`
+        : `button[data-row="${at?.dataset.row}"]`;
+      const selection = column ? [at.selectionStart, at.selectionEnd, at.selectionDirection] : null;
+      build();
+      mark(marked);
+      const again = at ? body.querySelector(selector) : null;
+      if (!again) return;
+      restoring = true;
+      again.focus({ preventScroll: true });
+      restoring = false;
+      if (selection) again.setSelectionRange(...selection);
+    },
+  });
+
+  // The rows as built (row r of the profile's rows in each), with what each
+  // shows beyond its typed cells, so that marking touches only what
+  // changes: a long table is marked at every key.
   let rows_shown = [];
   let shown_messages = "";
+  // The answer last marked, for the rows built as the view moves.
+  let marked = null;
 
   function build() {
+    const rows = hooks.rows();
     const unit = hooks.kind() === "srs" ? "G" : "G²/Hz";
     column_names[1] = `level (${unit})`;
     level_heading.textContent = `Level (${unit})`;
-    rows_shown = hooks.rows().map((row, r) => {
+    // The row column as wide as the longest row number (page.css).
+    table.style.setProperty("--row-digits", String(String(rows.length).length));
+    const { first, last } = table_window.range();
+    rows_shown = rows.slice(first, last).map((row, i) => {
+      const r = first + i;
       const inputs = row.map((text, c) => {
         const input = h("input", {
           type: "text",
@@ -123,9 +164,10 @@ export function mount_table(h, hooks) {
         db,
         h("td", { role: "cell" }, remove),
       );
-      return { tr, inputs, n, db, shown: ["", "", "", "", "", ""] };
+      return { r, tr, inputs, n, db, shown: ["", "", "", "", "", ""] };
     });
-    body.replaceChildren(...rows_shown.map((row) => row.tr));
+    const { above, below } = table_window.spacers(first, last);
+    body.replaceChildren(...[above, ...rows_shown.map((row) => row.tr), below].filter(Boolean));
     shown_messages = "";
   }
 
@@ -133,20 +175,24 @@ export function mount_table(h, hooks) {
   // table with nothing typed yet says what to type instead of the reader's
   // error.
   function mark(answer) {
+    marked = answer;
+    const count = hooks.rows().length;
     const empty = is_empty(hooks.rows());
     hint.hidden = !empty;
+    // Only the rows built are marked: wanted[i] is row first + i's.
+    const first = rows_shown[0]?.r ?? 0;
     const wanted = rows_shown.map(() => ["", "", "", ""]);
     if (answer?.ok) {
       const { lines, worked, segments } = answer;
       lines.forEach((line, i) => {
-        const want = wanted[line - 1];
+        const want = wanted[line - 1 - first];
         if (want && i > 0) {
           want[2] = segments.n[i - 1];
           want[3] = segments.db_per_octave[i - 1];
         }
       });
       for (const w of worked) {
-        const want = wanted[lines[w.index] - 1];
+        const want = wanted[lines[w.index] - 1 - first];
         if (!want) continue;
         want[0] = w.frequency ?? "";
         want[1] = w.level ?? "";
@@ -155,8 +201,10 @@ export function mount_table(h, hooks) {
     const messages = empty ? [] : (answer?.warnings ?? []).map((w) => ({ ...w, kind: "Warning" }));
     if (answer?.error && !empty) messages.push({ ...answer.error, kind: "Error" });
     const by_row = new Map();
+    // By the row of the profile each is under (one past the end under the
+    // last), shown once that row is built.
     for (const m of messages) {
-      const r = Math.min(m.line, rows_shown.length) - 1;
+      const r = Math.min(m.line, count) - 1;
       const list = by_row.get(r) ?? [];
       list.push({ text: `${m.kind}, line ${m.line}: ${m.text}`, error: m.kind === "Error" });
       by_row.set(r, list);
@@ -167,15 +215,16 @@ export function mount_table(h, hooks) {
       for (const tr of body.querySelectorAll("tr.wb-message-row")) tr.remove();
       shown_messages = message_key;
     }
-    rows_shown.forEach((row, r) => {
+    rows_shown.forEach((row, i) => {
+      const { r } = row;
       const list = by_row.get(r);
       const id = `wb-message-${r}`;
-      const worked = [wanted[r][0], wanted[r][1]];
+      const worked = [wanted[i][0], wanted[i][1]];
       const described = worked.map((text) =>
         [text ? "wb-worked-note" : "", list ? id : ""].filter(Boolean).join(" "),
       );
       const invalid = list?.some((m) => m.error) ? "true" : "";
-      const want = [...wanted[r], ...described, invalid];
+      const want = [...wanted[i], ...described, invalid];
       if (want.join("\u0000") !== row.shown.join("\u0000")) {
         row.inputs.forEach((input, c) => {
           const text = c < 2 ? worked[c] : "";
@@ -187,8 +236,8 @@ export function mount_table(h, hooks) {
           if (invalid) input.setAttribute("aria-invalid", "true");
           else input.removeAttribute("aria-invalid");
         });
-        row.n.textContent = wanted[r][2];
-        row.db.textContent = wanted[r][3];
+        row.n.textContent = wanted[i][2];
+        row.db.textContent = wanted[i][3];
         row.shown = want;
       }
       if (list && messages_changed) {
@@ -203,8 +252,10 @@ export function mount_table(h, hooks) {
   const cell_at = (row, column) =>
     body.querySelector(`input[data-row="${row}"][data-column="${column}"]`);
   // A cell reached by a key has its text selected, as in a spreadsheet:
-  // typing replaces it, and the arrows go on to the next cell.
+  // typing replaces it, and the arrows go on to the next cell. A row out of
+  // view is scrolled to and built first.
   const focus = (row, column) => {
+    table_window.reveal(row);
     const input = cell_at(row, column);
     input?.focus();
     input?.select();
@@ -223,6 +274,7 @@ export function mount_table(h, hooks) {
     build_and_read();
     const next = Math.min(r, rows.length - 1);
     if (column === null) {
+      table_window.reveal(next);
       (body.querySelector(`button.wb-remove[data-row="${next}"]`) ?? cell_at(next, 0))?.focus();
     } else {
       focus(next, column);
@@ -240,7 +292,7 @@ export function mount_table(h, hooks) {
   let tabbing = false;
   body.addEventListener("focusin", (event) => {
     const input = event.target;
-    if (!input.dataset?.column) return;
+    if (!input.dataset?.column || restoring) return;
     const row = Number(input.dataset.row);
     if (!(tabbing && row === start.row)) start = { row, column: Number(input.dataset.column) };
     tabbing = false;
@@ -251,6 +303,15 @@ export function mount_table(h, hooks) {
     const row = Number(input.dataset.row);
     const column = Number(input.dataset.column);
     if (event.key === "Tab") {
+      // Past the rows built, Tab goes on to the next row's cell, built
+      // first, rather than out of the table.
+      const to = event.shiftKey ? { row: row - 1, column: 2 } : { row: row + 1, column: 0 };
+      const across = event.shiftKey ? column === 0 : column === 2;
+      if (across && to.row >= 0 && to.row < hooks.rows().length && !cell_at(to.row, to.column)) {
+        event.preventDefault();
+        focus(to.row, to.column);
+        return;
+      }
       tabbing = true;
       setTimeout(() => (tabbing = false));
       return;
@@ -308,6 +369,7 @@ export function mount_table(h, hooks) {
 
   return {
     table,
+    box,
     hint,
     caption,
     build,

@@ -9,7 +9,21 @@ const encoder = new TextEncoder();
 // Rows of three cells as the C++ takes them: the cells' UTF-8 one after
 // another, and per row its number and the byte sizes of its cells.
 export function cells_of(rows) {
-  const length = rows.reduce((sum, row) => sum + row[0].length + row[1].length + row[2].length, 0);
+  // Cells of ASCII alone, as numbers are: their bytes are their characters,
+  // encoded at once, a tenth of the time of a cell at a time.
+  const joined = rows.map((row) => row[0] + row[1] + row[2]).join("");
+  const bytes = encoder.encode(joined);
+  if (bytes.length === joined.length) {
+    const sizes = new Uint32Array(4 * rows.length);
+    rows.forEach((row, r) => {
+      sizes[4 * r] = r + 1;
+      sizes[4 * r + 1] = row[0].length;
+      sizes[4 * r + 2] = row[1].length;
+      sizes[4 * r + 3] = row[2].length;
+    });
+    return { text: bytes, sizes };
+  }
+  const length = joined.length;
   // At most three bytes of UTF-8 for each UTF-16 unit.
   const text = new Uint8Array(3 * length);
   const sizes = new Uint32Array(4 * rows.length);

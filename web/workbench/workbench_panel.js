@@ -1,8 +1,8 @@
 // The profile workbench in the page: a breakpoint table per profile (typed,
 // pasted, opened from a file or dropped), its messages by row, results for
 // every profile, an envelope, tolerance lines with a check, scaling, the
-// chart with its legend, saved files, and the state kept in the URL
-// fragment. Every number shown comes from the C++ (workbench_engine.js); the
+// chart with its legend, saved files, and the work kept (work_storage.js).
+// Every number shown comes from the C++ (workbench_engine.js); the
 // pure parts are workbench_state.js and profile_chart.js.
 
 import { download } from "../lib/download.js";
@@ -13,11 +13,11 @@ import { mount_planning } from "./planning_panels.js";
 import { mount_results } from "./profile_results.js";
 import { is_empty, mount_table, table_keys } from "./table_editing.js";
 import { check_outcome, render_outcome } from "./tolerance_check.js";
+import { keep_work } from "./work_storage.js";
 import { default_title, figure_svg, save_figure } from "./workbench_figure.js";
+import { connect_worker } from "./worker_link.js";
 import {
-  decode_fragment,
   empty_state,
-  encode_fragment,
   fill_rows,
   new_profile,
   profile_file,
@@ -75,8 +75,8 @@ export function mount_workbench(container, engine_promise) {
   let drawn_chart = null;
 
   // ---- The page's parts ---------------------------------------------------
-  const link_message = h("p", { id: "wb-link-message", class: "wb-alert", role: "alert" });
-  link_message.hidden = true;
+  const storage = keep_work(view);
+  const worker = connect_worker(document);
   const picker = h("select", { id: "wb-pick", onchange: () => choose(Number(picker.value)) });
   const name_input = h("input", {
     id: "wb-name",
@@ -140,7 +140,8 @@ export function mount_workbench(container, engine_promise) {
     table_message.textContent = text;
     table_message.className = refused ? "wb-alert" : "wb-info";
   };
-  const drop_zone = h("div", { class: "wb-table-wrap", id: "wb-drop" }, table.table);
+  // The table's scrolled box, where a file may be dropped too.
+  const drop_zone = table.box;
   const table_help = h(
     "p",
     { id: "wb-table-help", class: "wb-note" },
@@ -270,7 +271,7 @@ export function mount_workbench(container, engine_promise) {
   const label = (text, control) => h("label", { for: control.id }, text);
   container.append(
     h("h2", { id: "wb-heading" }, "Profile workbench"),
-    link_message,
+    storage.element,
     h(
       "div",
       { class: "wb-columns" },
@@ -296,6 +297,7 @@ export function mount_workbench(container, engine_promise) {
         worked_note,
         table.hint,
         scroll_cue(drop_zone, more_columns),
+        worker.element,
         table_help,
         table_message,
         h(
@@ -656,18 +658,11 @@ export function mount_workbench(container, engine_promise) {
     recompute_shared();
   }
 
-  // The fragment follows the work, once the typing pauses; replaceState adds
-  // no history entry and loads nothing.
-  // Until the engine's first answers, nothing is written: a damaged link
-  // stays in the address bar until the work changes.
-  let fragment_timer = null;
+  // Until the engine's first answers, nothing is kept: a damaged link stays
+  // in the address bar until the work changes.
   let started = false;
   function changed() {
-    if (!started) return;
-    clearTimeout(fragment_timer);
-    fragment_timer = setTimeout(() => {
-      view.history.replaceState(null, "", `#${encode_fragment(state)}`);
-    }, 300);
+    if (started) storage.changed(state);
   }
 
   // ---- Editing -------------------------------------------------------------
@@ -759,14 +754,19 @@ export function mount_workbench(container, engine_promise) {
   // A file fills an empty table, or else becomes a new profile, either way
   // with the header's kind when it names one; one that does not split
   // changes nothing. Its verdict is the tool's, on its bytes and its lines.
-  // A file opened before the engine has started waits for it.
+  // A file opened before the engine has started and the kept work is back
+  // waits for both. The engine's worker reads and splits it.
   function open_file(file) {
     const unreadable = () => {
       set_table_message(`Nothing read: ${file.name} cannot be read.`, true);
     };
-    Promise.all([file.arrayBuffer(), engine_promise]).then(([buffer]) => {
+    set_table_message("");
+    Promise.all([worker.open(file, null, units()), ready]).then(([split]) => {
+      if (split === null) {
+        set_table_message(`Nothing read: the reading of ${file.name} was cancelled.`);
+        return;
+      }
       const name = file.name.replace(/\.[^.]*$/, "");
-      const split = engine.split(new Uint8Array(buffer), null, units());
       const said = (message) => `${file.name}:${message.line}: ${message.text}`;
       if (!split.ok) {
         set_table_message(`Nothing read: ${said(split.error)}`, true);
@@ -906,16 +906,10 @@ export function mount_workbench(container, engine_promise) {
     recompute_all();
   }
 
-  const fragment = view.location.hash.replace(/^#/, "");
-  const saved = decode_fragment(fragment);
-  if (saved.error) {
-    link_message.textContent = saved.error;
-    link_message.hidden = false;
-  }
-  load(saved.state ?? empty_state());
-  const ready = engine_promise.then((running) => {
+  load(empty_state());
+  const ready = Promise.all([engine_promise, storage.restore()]).then(([running, saved]) => {
     engine = running;
-    recompute_all();
+    load(saved ?? empty_state());
     started = true;
   });
 
@@ -924,8 +918,11 @@ export function mount_workbench(container, engine_promise) {
     // Adds a profile (rows of three cells as typed); false when the
     // workbench is full.
     add_profile: (name, kind, rows) => add_profile(name, kind, rows),
-    // For the tests: the state, and the last answers.
+    // For the tests: the state, the last answers, and a promise that every
+    // change so far is kept.
     state: () => state,
+    kept: () => storage.kept(),
+    worker: () => worker,
     answers: () => ({ profiles: answers, envelope: envelope_answer, tolerance: tolerance_answer }),
   };
 }

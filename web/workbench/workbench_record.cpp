@@ -116,14 +116,6 @@ void add_summary(json& answer, const profile& resolved, workbench_units units, b
 
 // A profile file's text that the page and tolvamere-profile read back to the
 // same doubles and kind: the tool's own writer.
-std::string profile_file(const std::vector<tolvamere::spectrum_point>& points, profile_kind kind) {
-  std::string text;
-  answer_writer out{string_sink(text), {}, false};
-  write_profile_file(out, kind, points, run_in_turn);
-  finish(out);
-  return text;
-}
-
 json failed(const std::string& message) { return {{"ok", false}, {"message", message}}; }
 
 // The reading of `slot`, when it is a profile.
@@ -323,8 +315,9 @@ std::string workbench_scaled(const workbench& bench, std::size_t slot, bool to_g
                   ".")
         .dump();
   }
-  return json{
-      {"ok", true}, {"message", ""}, {"table", profile_file(scaled->breakpoints, scaled->kind)}}
+  return json{{"ok", true},
+              {"message", ""},
+              {"table", profile_file_text(scaled->kind, scaled->breakpoints)}}
       .dump();
 }
 
@@ -351,8 +344,17 @@ std::string workbench_dense(const workbench& bench, std::size_t slot, double ste
                   std::to_string(dense_row_limit) + " rows.")
         .dump();
   }
-  return json{{"ok", true}, {"message", ""}, {"table", profile_file(*samples, resolved->kind)}}
+  return json{{"ok", true}, {"message", ""}, {"table", profile_file_text(resolved->kind, *samples)}}
       .dump();
+}
+
+std::string workbench_profile_file(profile_kind kind, std::string_view name,
+                                   const std::vector<tolvamere::table_cells>& rows) {
+  typed_profile_file file = write_typed_profile_file(kind, name, rows);
+  if (!file.ok) {
+    return failed("Not saved: " + file.problem + ".").dump();
+  }
+  return json{{"ok", true}, {"message", ""}, {"table", file.text}}.dump();
 }
 
 // ---- Test planning ------------------------------------------------------------
@@ -818,6 +820,6 @@ std::string workbench_compress(const workbench& bench, std::size_t slot,
                               people_number(factors->psd_factor) + ", G rms times " +
                               people_number(factors->grms_factor)},
               {"name", "compressed to " + people_number(*to.value) + " s"},
-              {"table", profile_file(scaled->breakpoints, scaled->kind)}}
+              {"table", profile_file_text(scaled->kind, scaled->breakpoints)}}
       .dump();
 }

@@ -75,6 +75,12 @@ std::string workbench_scaled(const workbench& bench, std::size_t slot, bool to_g
 // last; returns {ok, message, table: the samples as a profile file's text}.
 std::string workbench_dense(const workbench& bench, std::size_t slot, double step);
 
+// The rows of cells of a profile as typed, with its kind and name, as a
+// profile file to save; returns {ok, message, table: the file's text} (see
+// write_typed_profile_file: a cell a file cannot hold is named, not saved).
+std::string workbench_profile_file(tolvamere::profile_kind kind, std::string_view name,
+                                   const std::vector<tolvamere::table_cells>& rows);
+
 // ---- Test planning ------------------------------------------------------------
 // Every field is the text as typed: a quantity is read by read_quantity, as
 // the tool reads its options ("25.4mm", "110lb", "1h"), a bare number in SI
