@@ -62,8 +62,13 @@ module.exports = function planning_groups({ open_page, no_axe_violations, native
       }
       await page.waitForFunction(() => document.getElementById("wb-name").value === "random_test");
     }
+    await settle(page);
     return session;
   }
+
+  // Until every planning answer asked for is shown: they come from the
+  // Worker.
+  const settle = (page) => page.evaluate(() => tolvamere_test.workbench.planned());
 
   // Types `text` into the field `id` by keyboard: to it from the one before
   // with Tab (the first with a click), everything in it replaced.
@@ -79,6 +84,7 @@ module.exports = function planning_groups({ open_page, no_axe_violations, native
       if (text === "") await page.keyboard.press("Delete");
       else await page.keyboard.type(text);
     }
+    await settle(page);
   }
 
   // Tabs on from the focus to the button `id` and presses Enter.
@@ -88,6 +94,7 @@ module.exports = function planning_groups({ open_page, no_axe_violations, native
     }
     assert.equal(await page.evaluate(() => document.activeElement.id), id);
     await page.keyboard.press("Enter");
+    await settle(page);
   }
 
   const cells_of = (page, selector) =>
@@ -229,6 +236,7 @@ module.exports = function planning_groups({ open_page, no_axe_violations, native
       await page.keyboard.press("Tab");
       assert.equal(await page.evaluate(() => document.activeElement.id), "wb-sine-measure");
       await page.keyboard.press("ArrowDown");
+      await settle(page);
       assert.equal(await page.inputValue("#wb-sine-measure"), "peak");
       await type_fields(page, [
         ["wb-sweep-from", "5"],

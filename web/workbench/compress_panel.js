@@ -44,10 +44,12 @@ export function mount_compress(h, host) {
 
   let last = null;
   function update() {
-    const engine = host.engine();
-    if (!engine) return;
     const f = record();
-    last = engine.plan("compress", host.slot(), [f.from_time, f.to_time, f.exponent], host.units());
+    host.ask("compress", [f.from_time, f.to_time, f.exponent], show);
+  }
+
+  function show(answer) {
+    last = answer;
     message.textContent = last.ok ? "" : last.message;
     summary.textContent = last.ok ? `${last.summary}: ${last.db}.` : "";
     convention.textContent = last.ok ? last.convention : "";

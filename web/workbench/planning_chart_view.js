@@ -5,11 +5,12 @@ import { download, download_png } from "../lib/download.js";
 import { planning_figure } from "./planning_charts.js";
 import { profile_chart_svg } from "./profile_chart_svg.js";
 
-// mount_chart_view(h, { id, file, title, empty }) -> { element, show(chart,
-// outcome) }: id names its parts, file its saved files, title the figure's
-// title unless one is typed, empty the note shown without a chart; outcome:
-// the rows of text (from the C++) a saved figure carries.
-export function mount_chart_view(h, { id, file, title, empty }) {
+// mount_chart_view(h, { id, noun, file, title, empty }) -> { element,
+// show(chart, outcome) }: id names its parts, noun the chart on its buttons
+// ("Save spectrum as SVG"), file its saved files, title the figure's title
+// unless one is typed, empty the note shown without a chart; outcome: the
+// rows of text (from the C++) a saved figure carries.
+export function mount_chart_view(h, { id, noun, file, title, empty }) {
   const drawing = h("div", { id: `${id}-drawing` });
   const title_input = h("input", {
     id: `${id}-title`,
@@ -37,7 +38,7 @@ export function mount_chart_view(h, { id, file, title, empty }) {
     h(
       "button",
       { type: "button", id: `${id}-save-${format}`, onclick: () => save(format) },
-      `Save as ${format.toUpperCase()}`,
+      `Save ${noun} as ${format.toUpperCase()}`,
     ),
   );
   const element = h(

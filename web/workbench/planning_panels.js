@@ -7,15 +7,31 @@ import { mount_response } from "./response_panel.js";
 import { mount_shaker } from "./shaker_panel.js";
 import { mount_sine } from "./sine_panel.js";
 
-// mount_planning(h, host) -> { element, update(), fill() }. host: {
-// engine() (null until it starts), slot() (the chosen profile), name() (its
-// name), units(), fields(panel) (the panel's texts in the state), changed()
-// (after an edit), add_profile(name, table) (a PSD from a profile file's
+// mount_planning(h, host) -> { element, update(), fill(), settled() }. host:
+// { engine() (null until it starts), plan(what, fields) (a promise of the
+// engine's plan answer for the chosen profile, from the Worker), name() (the
+// chosen profile's name), fields(panel) (the panel's texts in the state),
+// changed() (after an edit), scale(db) (the engine's scale answer for the
+// chosen profile), add_profile(name, table) (a PSD from a profile file's
 // text) }. update() answers again for the chosen profile; fill() puts the
-// state's texts back in the fields.
+// state's texts back in the fields; settled() resolves once every answer
+// asked for is shown.
 export function mount_planning(h, host) {
-  const panels = [mount_response, mount_shaker, mount_sine, mount_compress].map((mount) =>
-    mount(h, host),
+  // Each panel's latest question: an answer to an older one is dropped, and
+  // a request the worker gave up (a file's reading cancelled) shows nothing.
+  const asked = new Map();
+  const ask = (panel, what, fields, show) => {
+    if (!host.engine()) return;
+    const question = host.plan(what, fields).then(
+      (answer) => {
+        if (asked.get(panel) === question) show(answer);
+      },
+      () => {},
+    );
+    asked.set(panel, question);
+  };
+  const panels = [mount_response, mount_shaker, mount_sine, mount_compress].map((mount, i) =>
+    mount(h, { ...host, ask: (what, fields, show) => ask(i, what, fields, show) }),
   );
   const element = h(
     "section",
@@ -27,5 +43,12 @@ export function mount_planning(h, host) {
     element,
     update: () => panels.forEach((panel) => panel.update()),
     fill: () => panels.forEach((panel) => panel.fill()),
+    settled: async () => {
+      for (;;) {
+        const now = [...asked.values()];
+        await Promise.all(now);
+        if ([...asked.values()].every((question, i) => question === now[i])) return;
+      }
+    },
   };
 }

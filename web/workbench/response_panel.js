@@ -34,6 +34,7 @@ export function mount_response(h, host) {
   const point = h("div", { id: "wb-vrs-point" });
   const spectrum_message = h("p", { id: "wb-vrs-spectrum-message", class: "wb-alert" });
   const chart = mount_chart_view(h, {
+    noun: "spectrum",
     id: "wb-vrs-chart",
     file: "tolvamere-response-spectrum",
     title: "Vibration response spectrum",
@@ -112,21 +113,17 @@ export function mount_response(h, host) {
   }
 
   function update() {
-    const engine = host.engine();
-    if (!engine) return;
     const f = record();
-    const answer = engine.plan(
-      "response",
-      host.slot(),
-      [f.fn, f.q, f.from, f.to, f.per_octave],
-      host.units(),
-    );
+    host.ask("response", [f.fn, f.q, f.from, f.to, f.per_octave], (answer) => show(answer, f.q));
+  }
+
+  function show(answer, q) {
     message.textContent = answer.ok ? "" : answer.message;
     point.hidden = !answer.ok;
     const outcome = answer.ok ? show_point(answer.point) : [];
     const spectrum = answer.ok ? answer.spectrum : null;
     spectrum_message.textContent = spectrum && !spectrum.ok ? spectrum.message : "";
-    chart.show(describe_vrs_chart(spectrum, f.q.trim()), outcome);
+    chart.show(describe_vrs_chart(spectrum, q.trim()), outcome);
     if (spectrum?.ok) {
       unit_heading.textContent = `Rel. displacement rms (${spectrum.displacement_unit})`;
       miles_unit_heading.textContent = `Miles (${spectrum.displacement_unit})`;

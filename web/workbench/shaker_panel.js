@@ -83,15 +83,16 @@ export function mount_shaker(h, host) {
   };
 
   function update() {
-    const engine = host.engine();
-    if (!engine) return;
     const f = record();
-    last = engine.plan(
+    host.ask(
       "shaker",
-      host.slot(),
       [f.mass, f.force, f.velocity, f.stroke, f.acceleration, f.sigma, f.rolloff],
-      host.units(),
+      show,
     );
+  }
+
+  function show(answer) {
+    last = answer;
     message.textContent = last.ok ? "" : last.message;
     table.hidden = !last.ok;
     fit_button.disabled = !last.ok;
@@ -113,7 +114,7 @@ export function mount_shaker(h, host) {
 
   function scale_to_fit() {
     if (!last?.ok) return;
-    const scaled = host.engine().scale(host.slot(), false, last.scale_db);
+    const scaled = host.scale(last.scale_db);
     if (!scaled.ok) {
       message.textContent = scaled.message;
       return;

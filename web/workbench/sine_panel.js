@@ -81,6 +81,7 @@ export function mount_sine(h, host) {
   );
   const note = h("p", { id: "wb-sine-note", class: "wb-note" });
   const chart = mount_chart_view(h, {
+    noun: "sine limits",
     id: "wb-sine-chart",
     file: "tolvamere-sine-limits",
     title: "Sine limits",
@@ -110,15 +111,15 @@ export function mount_sine(h, host) {
   );
 
   function update() {
-    const engine = host.engine();
-    if (!engine) return;
     const f = record();
-    const answer = engine.plan(
+    host.ask(
       "sine",
-      host.slot(),
       [f.acceleration, f.velocity, f.displacement, f.measure, f.from, f.to, f.rate, f.rate_unit],
-      host.units(),
+      show,
     );
+  }
+
+  function show(answer) {
     message.textContent = answer.ok ? "" : answer.message;
     results.hidden = !answer.ok;
     const cell = (text) => h("td", {}, text);

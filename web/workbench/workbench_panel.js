@@ -395,11 +395,17 @@ export function mount_workbench(container, engine_promise) {
 
   const planning = mount_planning(h, {
     engine: () => engine,
-    slot: () => state.chosen,
+    // The planning's answers come from the worker, which reads the chosen
+    // profile into its own slot of the same number first (in order).
+    plan(what, fields) {
+      const p = current();
+      if (what !== "sine") worker.call("read", state.chosen, p.kind, p.rows, units());
+      return worker.call("plan", what, state.chosen, fields, units());
+    },
     name: () => current().name,
-    units: () => units(),
     fields: (panel) => state.planning[panel],
     changed: () => changed(),
+    scale: (db) => engine.scale(state.chosen, false, db),
     add_profile: (name, table) => add_profile(name, "psd", rows_of_table(table, "psd")),
   });
   container.append(planning.element);
@@ -923,6 +929,7 @@ export function mount_workbench(container, engine_promise) {
     state: () => state,
     kept: () => storage.kept(),
     worker: () => worker,
+    planned: () => planning.settled(),
     answers: () => ({ profiles: answers, envelope: envelope_answer, tolerance: tolerance_answer }),
   };
 }

@@ -15,7 +15,7 @@ const own_script = globalThis.document?.currentScript?.text ?? "";
 // engine's split gives it (levels and units as there), or to null when the
 // reading was cancelled; it rejects when the file cannot be read. call runs
 // one of the engine's calls (workbench_engine.js: split, read, keep,
-// envelope, tolerance, scale, sample) in the worker's instance, in order,
+// envelope, tolerance, scale, sample, plan) in the worker's instance, in order,
 // and resolves to its answer; a cancel rejects the calls under way.
 export function connect_worker(document) {
   const view = document.defaultView;
