@@ -215,6 +215,12 @@ module.exports = function planning_groups({ open_page, no_axe_violations, native
         ]),
       );
       assert.equal(await text_of(page, "#wb-shaker-verdict"), fitted[5]);
+      // A fresh worker (a file's reading cancelled) holds no profile: the
+      // panels' next answers are still the chosen profile's.
+      await page.evaluate(() => document.querySelector("#wb-reading button").click());
+      await type_fields(page, [["wb-shaker-velocity", "60 in/s"]]);
+      await type_fields(page, [["wb-shaker-velocity", "60in/s"]]);
+      assert.equal(await text_of(page, "#wb-shaker-verdict"), fitted[5]);
       await type_fields(page, [["wb-shaker-force", "5000kg"]]);
       assert.equal(
         await text_of(page, "#wb-shaker-message"),

@@ -393,13 +393,20 @@ export function mount_workbench(container, engine_promise) {
     ),
   );
 
+  // The reading the worker holds for the planning: [answer, slot, worker].
+  let planned_reading = [];
   const planning = mount_planning(h, {
     engine: () => engine,
     // The planning's answers come from the worker, which reads the chosen
-    // profile into its own slot of the same number first (in order).
+    // profile into its own slot of the same number first (in order), once
+    // for each reading of it here and for each worker started.
     plan(what, fields) {
       const p = current();
-      if (what !== "sine") worker.call("read", state.chosen, p.kind, p.rows, units());
+      const reading = [answers[state.chosen], state.chosen, worker.generation()];
+      if (what !== "sine" && reading.some((part, i) => part !== planned_reading[i])) {
+        worker.call("read", state.chosen, p.kind, p.rows, units());
+        planned_reading = reading;
+      }
       return worker.call("plan", what, state.chosen, fields, units());
     },
     name: () => current().name,

@@ -10,13 +10,14 @@ const marker = "/*@worker@*/";
 const own_script = globalThis.document?.currentScript?.text ?? "";
 
 // connect_worker(document) -> { element, open(file, levels, units),
-// call(name, ...args) }. element shows a file's reading while it lasts, for
+// call(name, ...args), generation() }. element shows a file's reading while it lasts, for
 // the panel to place. open resolves to the split of the file's bytes as the
 // engine's split gives it (levels and units as there), or to null when the
 // reading was cancelled; it rejects when the file cannot be read. call runs
 // one of the engine's calls (workbench_engine.js: split, read, keep,
 // envelope, tolerance, scale, sample, plan) in the worker's instance, in order,
 // and resolves to its answer; a cancel rejects the calls under way.
+// generation() counts the workers started: a fresh one holds no profiles.
 export function connect_worker(document) {
   const view = document.defaultView;
   const said = document.createElement("span");
@@ -35,6 +36,7 @@ export function connect_worker(document) {
 
   let worker = null;
   let ready = null;
+  let generation = 0;
   // The requests under way, by id: { resolve, reject, message(data) }.
   const pending = new Map();
   let next_id = 1;
@@ -51,6 +53,7 @@ export function connect_worker(document) {
   }
 
   function launch() {
+    generation += 1;
     const url = URL.createObjectURL(
       new Blob([own_script.slice(own_script.lastIndexOf(marker))], { type: "text/javascript" }),
     );
@@ -146,5 +149,10 @@ export function connect_worker(document) {
     );
   }
 
-  return { element, open, call: (name, ...args) => request(name, args) };
+  return {
+    element,
+    open,
+    call: (name, ...args) => request(name, args),
+    generation: () => generation,
+  };
 }
