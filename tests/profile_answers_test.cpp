@@ -135,14 +135,16 @@ TEST(typed_profile_file, reads_back_as_the_rows_typed) {
     cells.field[2] = std::move(s);
     return cells;
   };
-  const std::vector<table_cells> rows = {row(1, "20", "", ""), row(2, "80", "0.04", "+3"),
-                                         row(3, "", "", ""), row(4, "350", "0.04", ""),
-                                         row(5, "2000", "", "-3 dB/oct")};
+  // Rows of blanks are left out, cells lose their outer blanks, and a name
+  // of several lines is one comment whose later lines are no header.
+  const std::vector<table_cells> rows = {
+      row(1, "20", "", ""), row(2, " ", "", "  "),         row(3, "80", "0.04", " +3"),
+      row(4, "", "", ""),   row(5, "350 ", "\t0.04", " "), row(6, "2000", "", "-3 dB/oct")};
   typed_profile_file file =
-      write_typed_profile_file(tolvamere::profile_kind::psd, "Axis Z\r\nrun 2", rows);
+      write_typed_profile_file(tolvamere::profile_kind::psd, "Axis Z, 2 h\r\nrun 2\nHz,G", rows);
   ASSERT_TRUE(file.ok) << file.problem;
   EXPECT_EQ(file.text,
-            "# Axis Z  run 2\n"
+            "# Axis Z, 2 h run 2 Hz,G\n"
             "Frequency (Hz),PSD (G^2/Hz),Slope (dB/octave)\n"
             "20,\n"
             "80,0.04,+3\n"

@@ -980,36 +980,51 @@ typed_profile_file write_typed_profile_file(profile_kind kind, std::string_view 
                                             const std::vector<tolvamere::table_cells>& rows) {
   static const char* const cell_names[] = {"frequency", "level", "slope"};
   typed_profile_file file;
+  // The name is one comment line: each run of line breaks in it a blank.
   file.text = "# ";
-  for (char c : name) {
-    file.text += c == '\n' || c == '\r' ? ' ' : c;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    bool line_break = name[i] == '\n' || name[i] == '\r';
+    if (!line_break) {
+      file.text += name[i];
+    } else if (i + 1 == name.size() || (name[i + 1] != '\n' && name[i + 1] != '\r')) {
+      file.text += ' ';
+    }
   }
   file.text += "\nFrequency (Hz)," + level_heading(kind) + ",Slope (dB/octave)\n";
-  for (const tolvamere::table_cells& cells : rows) {
-    if (cells.field[0].empty() && cells.field[1].empty() && cells.field[2].empty()) {
+  // Each cell as the reader takes it, without its outer blanks.
+  auto trimmed = [](std::string_view cell) {
+    std::size_t first = cell.find_first_not_of(" \t");
+    return first == std::string_view::npos
+               ? std::string_view()
+               : cell.substr(first, cell.find_last_not_of(" \t") - first + 1);
+  };
+  for (const tolvamere::table_cells& typed : rows) {
+    std::string_view cells[] = {trimmed(typed.field[0]), trimmed(typed.field[1]),
+                                trimmed(typed.field[2])};
+    if (cells[0].empty() && cells[1].empty() && cells[2].empty()) {
       continue;
     }
     for (std::size_t c = 0; c < 3; ++c) {
-      const std::string& cell = cells.field[c];
+      std::string_view cell = cells[c];
       std::size_t at = cell.find_first_of(",;#\r\n");
       if (at != std::string::npos) {
         const char* what = cell[at] == ','   ? "a comma"
                            : cell[at] == ';' ? "a semicolon"
                            : cell[at] == '#' ? "a '#'"
                                              : "a line break";
-        file.problem = "row " + std::to_string(cells.line) + ": the " + cell_names[c] + " holds " +
+        file.problem = "row " + std::to_string(typed.line) + ": the " + cell_names[c] + " holds " +
                        what +
                        ", which a line of a profile file cannot: take it out to save the profile";
         file.text.clear();
         return file;
       }
     }
-    file.text += cells.field[0];
+    file.text += cells[0];
     file.text += ',';
-    file.text += cells.field[1];
-    if (!cells.field[2].empty()) {
+    file.text += cells[1];
+    if (!cells[2].empty()) {
       file.text += ',';
-      file.text += cells.field[2];
+      file.text += cells[2];
     }
     file.text += '\n';
   }

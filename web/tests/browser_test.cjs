@@ -567,6 +567,7 @@ const groups = {
               [shown(350, "350"), shown(0.04, "0.04")],
             ],
             grms: shown(3.5071355833500366, "3.507"),
+            table: "Frequency (Hz),PSD (G^2/Hz)\n20,0.01\n80,0.04\n350,0.04\n",
           },
         }),
         saved: [

@@ -546,6 +546,13 @@ module.exports = function workbench_groups({
       await page.fill("#wb-dense-step", "0.000001");
       await page.click("text=Save dense table");
       assert.match(await page.textContent("#wb-tools-message"), /more than 1000000 rows/);
+      // A cell that no line of a file can hold is named, and nothing is saved.
+      await page.fill(cell(1, 1), "0,04");
+      await page.click("#wb-save-csv");
+      assert.match(
+        await page.textContent("#wb-tools-message"),
+        /^Not saved: row 2: the level holds a comma, which a line of a profile file cannot/,
+      );
       assert.deepEqual(session.errors, []);
       await session.close();
     },

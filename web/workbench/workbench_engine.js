@@ -42,10 +42,11 @@ export function cells_of(rows) {
 // start_engine() -> a promise of { split(text, levels, units), read(slot,
 // kind, rows, units), keep(count), envelope(slots, side, units, texts),
 // tolerance(reference, checked, above, below), scale(slot, to_grms, value),
-// sample(slot, step), plan(what, slot, fields, units) }, each returning the
-// parsed answer. plan takes a planning panel's fields as typed (texts) for
-// "response", "shaker", "sine" or "compress". units = {
-// imperial, sigma }. split takes a block's text or a file's bytes and the
+// sample(slot, step), file(kind, name, rows), plan(what, slot, fields,
+// units) }, each returning the parsed answer (file: a profile's rows as
+// typed as a profile file to save; plan: a planning panel's answer for its
+// fields as typed, what being "response", "shaker", "sine" or "compress").
+// units = { imperial, sigma }. split takes a block's text or a file's bytes and the
 // Levels of the profile it goes into (null for a new profile); read takes a
 // profile's rows of three cells, each message naming a row by its number.
 export function start_engine() {
@@ -109,6 +110,22 @@ export function start_engine() {
         scale: (slot, to_grms, value) =>
           answer(() => program._workbench_scale(slot, to_grms ? 1 : 0, value)),
         sample: (slot, step) => answer(() => program._workbench_sample(slot, step)),
+        file(kind, name, rows) {
+          const cells = cells_of(rows);
+          const named = encoder.encode(name);
+          link.text = new Uint8Array(named.length + cells.text.length);
+          link.text.set(named);
+          link.text.set(cells.text, named.length);
+          link.sizes = cells.sizes;
+          return answer(() =>
+            program._workbench_file(
+              kind === "srs" ? 1 : 0,
+              named.length,
+              link.text.length,
+              rows.length,
+            ),
+          );
+        },
         plan(what, slot, fields, { imperial, sigma }) {
           const bytes = fields.map((field) => encoder.encode(field));
           link.text = new Uint8Array(bytes.reduce((sum, b) => sum + b.length, 0));

@@ -16,13 +16,7 @@ import { check_outcome, render_outcome } from "./tolerance_check.js";
 import { keep_work } from "./work_storage.js";
 import { default_title, figure_svg, save_figure } from "./workbench_figure.js";
 import { connect_worker } from "./worker_link.js";
-import {
-  empty_state,
-  fill_rows,
-  new_profile,
-  profile_file,
-  profile_limit,
-} from "./workbench_state.js";
+import { empty_state, fill_rows, new_profile, profile_limit } from "./workbench_state.js";
 
 const more_columns = "More columns: scroll sideways →";
 const narrow_below = 500;
@@ -837,8 +831,15 @@ export function mount_workbench(container, engine_promise) {
   }
 
   function save_profile() {
-    const name = (current().name || "profile").replace(/[^\w.-]+/g, "-");
-    download(document, `${name}.csv`, new Blob([profile_file(current())], { type: "text/csv" }));
+    const profile = current();
+    const answer = engine.file(profile.kind, profile.name, profile.rows);
+    if (!answer.ok) {
+      set_tools_message(answer.message);
+      return;
+    }
+    set_tools_message("");
+    const name = (profile.name || "profile").replace(/[^\w.-]+/g, "-");
+    download(document, `${name}.csv`, new Blob([answer.table], { type: "text/csv" }));
   }
 
   function save_dense() {

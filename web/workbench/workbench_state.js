@@ -54,15 +54,6 @@ export function empty_state() {
   };
 }
 
-// A profile file as the page saves it: a header, then the rows as typed.
-export function profile_file(profile) {
-  const level = profile.kind === "srs" ? "SRS (G)" : "PSD (G^2/Hz)";
-  const rows = profile.rows.filter((row) => row.some((cell) => cell.trim() !== ""));
-  const lines = rows.map((row) => (row[2].trim() === "" ? row.slice(0, 2) : row).join(","));
-  // The name is a comment, one line whatever it holds.
-  return `# ${profile.name.replace(/[\r\n]+/g, " ")}\nFrequency (Hz),${level},Slope (dB/octave)\n${lines.join("\n")}\n`;
-}
-
 // Whether a paste into a cell is rows for the table (a tab, or a line break
 // before its end) rather than one cell's text: the line break a spreadsheet
 // puts after a single cell does not count, and a row whose first cell is

@@ -3,7 +3,7 @@
 import assert from "node:assert/strict";
 import test from "node:test";
 
-import { fill_rows, pasted_rows, profile_file } from "./workbench_state.js";
+import { fill_rows, pasted_rows } from "./workbench_state.js";
 
 test("a paste is rows when a tab or a line break is inside it, else one cell's text", () => {
   // Each row: the pasted text, then whether it fills the table.
@@ -53,25 +53,4 @@ test("rows pasted into the middle overwrite and extend, leaving the old rows alo
 
   // A short paste at the top leaves the rows below it.
   assert.deepEqual(fill_rows(rows, 0, [["5", "0.5", ""]]), [["5", "0.5", ""], ...before.slice(1)]);
-});
-
-test("a profile file has the kind's heading, no blank rows, and two cells where no slope", () => {
-  const rows = [
-    ["20", "0.01", ""],
-    [" ", "", "  "],
-    ["80", "0.04", "+3"],
-    ["", "0.04", " "],
-    ["", "", ""],
-  ];
-  const psd = profile_file({ name: "Axis Z, 2 h", kind: "psd", rows });
-  assert.equal(
-    psd,
-    "# Axis Z, 2 h\nFrequency (Hz),PSD (G^2/Hz),Slope (dB/octave)\n20,0.01\n80,0.04,+3\n,0.04\n",
-  );
-  const srs = profile_file({ name: "Shock", kind: "srs", rows: [["100", "10", ""]] });
-  assert.equal(srs, "# Shock\nFrequency (Hz),SRS (G),Slope (dB/octave)\n100,10\n");
-  // A name of several lines stays one comment: its second line is no header.
-  const named = profile_file({ name: "Axis Z\r\nrun 2\nHz,G", kind: "psd", rows });
-  assert.equal(named.split("\n")[0], "# Axis Z run 2 Hz,G");
-  assert.equal(named.split("\n")[1], "Frequency (Hz),PSD (G^2/Hz),Slope (dB/octave)");
 });
