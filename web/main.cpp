@@ -204,25 +204,27 @@ EMSCRIPTEN_KEEPALIVE void workbench_plan(int what, int slot, int text_size, int 
   std::string text = workbench_text(text_size);
   std::vector<unsigned> sizes(static_cast<std::size_t>(count));
   copy_workbench_sizes(sizes.data());
-  std::vector<std::string> f(8);
+  std::vector<std::string> typed(8);
   std::size_t at = 0;
-  for (std::size_t i = 0; i < sizes.size() && i < f.size(); ++i) {
+  for (std::size_t i = 0; i < sizes.size() && i < typed.size(); ++i) {
     std::size_t size = std::min<std::size_t>(sizes[i], text.size() - at);
-    f[i] = text.substr(at, size);
+    typed[i] = text.substr(at, size);
     at += size;
   }
   std::size_t chosen = static_cast<std::size_t>(slot);
   std::string answer;
   if (what == 0) {
-    answer = workbench_response(bench, chosen, {f[0], f[1], f[2], f[3], f[4]},
+    answer = workbench_response(bench, chosen, {typed[0], typed[1], typed[2], typed[3], typed[4]},
                                 units_of(imperial, sigma));
   } else if (what == 1) {
-    answer = workbench_shaker(bench, chosen, {f[0], f[1], f[2], f[3], f[4], f[5], f[6]},
-                              units_of(imperial, sigma));
+    answer = workbench_shaker(
+        bench, chosen, {typed[0], typed[1], typed[2], typed[3], typed[4], typed[5], typed[6]},
+        units_of(imperial, sigma));
   } else if (what == 2) {
-    answer = workbench_sine({f[0], f[1], f[2], f[3], f[4], f[5], f[6], f[7]});
+    answer = workbench_sine(
+        {typed[0], typed[1], typed[2], typed[3], typed[4], typed[5], typed[6], typed[7]});
   } else {
-    answer = workbench_compress(bench, chosen, {f[0], f[1], f[2]});
+    answer = workbench_compress(bench, chosen, {typed[0], typed[1], typed[2]});
   }
   give_workbench_answer(answer.c_str());
 }

@@ -4,9 +4,9 @@
 // chart that profile_chart_svg.js draws, and either as a report figure. No
 // drawing of its own here.
 
+import { axis_range } from "../lib/log_axes.js";
 import { report_figure } from "../lib/report_figure.js";
 import { standalone_svg } from "../lib/svg.js";
-import { axis_range } from "../lib/log_axes.js";
 import { joined_pieces, legend_swatch_svg, profile_chart_pieces } from "./profile_chart_svg.js";
 
 export const vrs_styles = {
