@@ -31,7 +31,10 @@ export function fields(h, rows, record, changed) {
               oninput: edited,
             });
         controls.push([spec.key, control]);
-        return [h("label", { for: spec.id }, spec.label), control];
+        // A label and its field wrap as one.
+        return [
+          h("span", { class: "field-pair" }, h("label", { for: spec.id }, spec.label), control),
+        ];
       }),
     ),
   );
