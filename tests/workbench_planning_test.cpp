@@ -63,19 +63,24 @@ TEST(WorkbenchResponse, UnitsMilesOutsideTheBandAndFieldsThatDoNotRead) {
   EXPECT_EQ(text(outside["point"]["miles_note"]),
             "fn outside the band, 20 to 2000 Hz: Miles' equation is undefined");
 
+  // A field still to be typed is a prompt, said as information; one typed
+  // wrong is an error.
   struct {
     response_fields fields;
     const char* message;
+    bool prompt;
   } const refused[] = {
       {{"100kg", "10", "", "", ""},
-       "fn: 100kg is not a frequency: kg measures a mass (Hz or kHz)."},
-      {{"100", "ten", "", "", ""}, "Q: ten is not a number."},
-      {{"100", "", "", "", ""}, "Type the Q."},
-      {{"", "10", "", "", ""}, "Type the fn."},
+       "fn: 100kg is not a frequency: kg measures a mass (Hz or kHz).",
+       false},
+      {{"100", "ten", "", "", ""}, "Q: ten is not a number.", false},
+      {{"100", "", "", "", ""}, "Type the Q.", true},
+      {{"", "10", "", "", ""}, "Type the fn.", true},
   };
   for (const auto& item : refused) {
     json answer = json::parse(workbench_response(bench, 0, item.fields, {}));
     EXPECT_EQ(text(answer["point"]["message"]), item.message) << item.fields.fn;
+    EXPECT_EQ(answer["point"]["prompt"], item.prompt) << item.fields.fn;
   }
   // The library judges Q's range.
   json low_q = json::parse(workbench_response(bench, 0, {"100", "0.4", "", "", ""}, {}));
@@ -129,19 +134,23 @@ TEST(WorkbenchShaker, FieldsThatDoNotRead) {
   struct {
     shaker_fields fields;
     const char* message;
+    bool prompt;
   } const refused[] = {
-      {{"", "5000", "", "", "", "3", ""}, "Type the moving mass."},
+      {{"", "5000", "", "", "", "3", ""}, "Type the moving mass.", true},
       {{"50", "5000kg", "", "", "", "3", ""},
-       "Force rating: 5000kg is not a force: kg measures a mass (N, kN or lbf)."},
-      {{"50", "5000", "-1", "", "", "3", ""}, "Velocity rating: it is not positive."},
-      {{"50", "5000", "", "", "", "", ""}, "Type the σ multiple."},
+       "Force rating: 5000kg is not a force: kg measures a mass (N, kN or lbf).",
+       false},
+      {{"50", "5000", "-1", "", "", "3", ""}, "Velocity rating: it is not positive.", false},
+      {{"50", "5000", "", "", "", "", ""}, "Type the σ multiple.", true},
       {{"50", "5000", "", "", "", "3", "24"},
-       "Roll-off: it applies to the start within the stroke; type a stroke rating."},
+       "Roll-off: it applies to the start within the stroke; type a stroke rating.",
+       false},
   };
   for (const auto& item : refused) {
     json answer = json::parse(workbench_shaker(bench, 0, item.fields, {}));
     EXPECT_FALSE(answer["ok"]);
     EXPECT_EQ(text(answer["message"]), item.message);
+    EXPECT_EQ(answer.value("prompt", false), item.prompt) << item.message;
   }
 }
 

@@ -45,3 +45,11 @@ export function fields(h, rows, record, changed) {
     },
   };
 }
+
+// Shows an answer's message in `element`: nothing when the answer is ok or
+// absent, information when it only says what to type next, else an error.
+export function show_message(element, answer) {
+  element.textContent = answer && !answer.ok ? answer.message : "";
+  element.classList.toggle("wb-info", Boolean(answer?.prompt));
+  element.classList.toggle("wb-alert", !answer?.prompt);
+}

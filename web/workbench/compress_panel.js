@@ -3,7 +3,7 @@
 // the compressed profile as a new one. Every number is a text of the C++
 // (workbench_compress).
 
-import { fields } from "../lib/form_fields.js";
+import { fields, show_message } from "../lib/form_fields.js";
 
 // mount_compress(h, host) -> { element, update(), fill() }.
 export function mount_compress(h, host) {
@@ -50,7 +50,7 @@ export function mount_compress(h, host) {
 
   function show(answer) {
     last = answer;
-    message.textContent = last.ok ? "" : last.message;
+    show_message(message, last);
     summary.textContent = last.ok ? `${last.summary}: ${last.db}.` : "";
     convention.textContent = last.ok ? last.convention : "";
     button.disabled = !last.ok;

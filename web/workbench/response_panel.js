@@ -3,7 +3,7 @@
 // response spectrum per octave on its own log-log chart and as a table.
 // Every number is a text of the C++ (workbench_response).
 
-import { fields } from "../lib/form_fields.js";
+import { fields, show_message } from "../lib/form_fields.js";
 import { describe_vrs_chart } from "./planning_charts.js";
 import { mount_chart_view } from "./planning_chart_view.js";
 
@@ -84,7 +84,9 @@ export function mount_response(h, host) {
 
   function show_point(answer) {
     if (!answer.ok) {
-      point.replaceChildren(h("p", { class: "wb-alert" }, answer.message));
+      point.replaceChildren(
+        h("p", { class: answer.prompt ? "wb-info" : "wb-alert" }, answer.message),
+      );
       return [];
     }
     const row = (name, exact, miles) =>
@@ -118,11 +120,11 @@ export function mount_response(h, host) {
   }
 
   function show(answer, q) {
-    message.textContent = answer.ok ? "" : answer.message;
+    show_message(message, answer);
     point.hidden = !answer.ok;
     const outcome = answer.ok ? show_point(answer.point) : [];
     const spectrum = answer.ok ? answer.spectrum : null;
-    spectrum_message.textContent = spectrum && !spectrum.ok ? spectrum.message : "";
+    show_message(spectrum_message, spectrum);
     chart.show(describe_vrs_chart(spectrum, q.trim()), outcome);
     if (spectrum?.ok) {
       unit_heading.textContent = `Rel. displacement rms (${spectrum.displacement_unit})`;

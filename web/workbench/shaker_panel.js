@@ -3,7 +3,7 @@
 // start within the stroke, with "Scale to fit" making a new profile. Every
 // number is a text of the C++ (workbench_shaker).
 
-import { fields } from "../lib/form_fields.js";
+import { fields, show_message } from "../lib/form_fields.js";
 
 // mount_shaker(h, host) -> { element, update(), fill() }.
 export function mount_shaker(h, host) {
@@ -93,7 +93,7 @@ export function mount_shaker(h, host) {
 
   function show(answer) {
     last = answer;
-    message.textContent = last.ok ? "" : last.message;
+    show_message(message, last);
     table.hidden = !last.ok;
     fit_button.disabled = !last.ok;
     uses.replaceChildren(

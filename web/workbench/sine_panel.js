@@ -3,7 +3,7 @@
 // axes and which governs each band, and the time of a sweep. Every number is
 // a text of the C++ (workbench_sine).
 
-import { fields } from "../lib/form_fields.js";
+import { fields, show_message } from "../lib/form_fields.js";
 import { describe_sine_chart } from "./planning_charts.js";
 import { mount_chart_view } from "./planning_chart_view.js";
 
@@ -120,7 +120,7 @@ export function mount_sine(h, host) {
   }
 
   function show(answer) {
-    message.textContent = answer.ok ? "" : answer.message;
+    show_message(message, answer);
     results.hidden = !answer.ok;
     const cell = (text) => h("td", {}, text);
     crossovers.replaceChildren(
@@ -138,7 +138,7 @@ export function mount_sine(h, host) {
       ? answer.bands.map((b) => `${b.limit} from ${b.from} to ${b.to} Hz`)
       : [];
     const sweep = answer.ok ? answer.sweep : null;
-    sweep_message.textContent = sweep && !sweep.ok ? sweep.message : "";
+    show_message(sweep_message, sweep);
     sweep_summary.textContent = sweep?.ok ? sweep.summary : "";
     sweep_table.hidden = !sweep?.ok;
     sweep_rows.replaceChildren(

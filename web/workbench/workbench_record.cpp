@@ -367,6 +367,8 @@ struct field_reading {
   bool ok = true;
   std::optional<double> value;
   std::string message;
+  // Not typed yet: the message says what to type, and is no error.
+  bool missing = false;
 };
 
 bool blank(const std::string& text) { return text.find_first_not_of(" \t") == std::string::npos; }
@@ -401,12 +403,20 @@ field_reading read_plain(const std::string& text, const char* name) {
 // A field that must be given and positive, as the tool's options are.
 field_reading needed(field_reading reading, const char* name) {
   if (reading.ok && !reading.value) {
-    return {false, std::nullopt, std::string("Type the ") + name + "."};
+    return {false, std::nullopt, std::string("Type the ") + name + ".", true};
   }
   if (reading.ok && !(*reading.value > 0)) {
     return {false, std::nullopt, std::string(name) + ": it is not positive."};
   }
   return reading;
+}
+
+// The answer for a field not read: its message, and whether it only waits
+// to be typed ("prompt": said as information, not in an error's colours).
+json not_read(const field_reading& reading) {
+  json answer = failed(reading.message);
+  answer["prompt"] = reading.missing;
+  return answer;
 }
 
 field_reading positive_if_given(field_reading reading, const char* name) {
@@ -433,7 +443,7 @@ json response_point(const profile& psd, const response_fields& fields, double q,
                     const length_unit& length) {
   field_reading fn = needed(read_field(fields.fn, "fn", quantity_dimension::frequency), "fn");
   if (!fn.ok) {
-    return failed(fn.message);
+    return not_read(fn);
   }
   tolvamere::sdof_response response = tolvamere::respond(psd, {*fn.value, q});
   if (!response.ok) {
@@ -467,7 +477,7 @@ json response_grid(const profile& psd, const response_fields& fields, double q,
   field_reading per_octave = needed(read_plain(fields.per_octave, "Per octave"), "fn per octave");
   for (const field_reading* reading : {&from, &to, &per_octave}) {
     if (!reading->ok) {
-      return failed(reading->message);
+      return not_read(*reading);
     }
   }
   tolvamere::frequency_list list =
@@ -517,8 +527,8 @@ std::string workbench_response(const workbench& bench, std::size_t slot,
   json answer = {{"ok", true}, {"message", ""}};
   field_reading q = needed(read_plain(fields.q, "Q"), "Q");
   if (!q.ok) {
-    answer["point"] = failed(q.message);
-    answer["spectrum"] = failed(q.message);
+    answer["point"] = not_read(q);
+    answer["spectrum"] = not_read(q);
     return answer.dump();
   }
   length_unit length =
@@ -551,7 +561,7 @@ std::string workbench_shaker(const workbench& bench, std::size_t slot, const sha
   };
   for (const field_reading& reading : readings) {
     if (!reading.ok) {
-      return failed(reading.message).dump();
+      return not_read(reading).dump();
     }
   }
   tolvamere::shaker_test test{
@@ -645,7 +655,7 @@ json sweep_json(const sine_fields& fields) {
   field_reading rate = needed(read_plain(fields.rate, "Rate"), "sweep rate");
   for (const field_reading* reading : {&from, &to, &rate}) {
     if (!reading->ok) {
-      return failed(reading->message);
+      return not_read(*reading);
     }
   }
   tolvamere::sweep_rate_unit unit = tolvamere::sweep_rate_unit::octaves_per_minute;
@@ -734,7 +744,7 @@ std::string workbench_sine(const sine_fields& fields) {
       read_field(fields.displacement, "Displacement", dimension::length), "Displacement");
   for (const field_reading* reading : {&acceleration, &velocity, &displacement}) {
     if (!reading->ok) {
-      return failed(reading->message).dump();
+      return not_read(*reading).dump();
     }
   }
   tolvamere::sine_limits limits{*acceleration.value, velocity.value, std::nullopt};
@@ -794,7 +804,7 @@ std::string workbench_compress(const workbench& bench, std::size_t slot,
   field_reading exponent = needed(read_plain(fields.exponent, "Exponent"), "fatigue exponent b");
   for (const field_reading* reading : {&from, &to, &exponent}) {
     if (!reading->ok) {
-      return failed(reading->message).dump();
+      return not_read(*reading).dump();
     }
   }
   std::optional<tolvamere::time_compression> factors =
