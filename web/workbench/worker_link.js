@@ -52,7 +52,7 @@ export function connect_worker(document) {
 
   function launch() {
     const url = URL.createObjectURL(
-      new Blob([own_script.slice(own_script.lastIndexOf(marker))], { type: "text/javascript" }),
+      new Blob([own_script.slice(own_script.indexOf(marker))], { type: "text/javascript" }),
     );
     const started = new view.Worker(url);
     worker = started;
