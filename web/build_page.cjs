@@ -1,8 +1,8 @@
 // Puts the page together as one file: the template with one style (xterm's CSS
 // and the page's) and one script (the program's wasm gzipped and in base64
 // with the code that unpacks it, xterm.js as its package ships it, the page's
-// modules bundled by esbuild, the workbench's engine for its Worker, then the
-// program's Emscripten glue), and a Content-Security-Policy that allows
+// modules and the workbench's engine for its Worker bundled by esbuild, then
+// the program's Emscripten glue), and a Content-Security-Policy that allows
 // exactly that script, by its hash, inline styles, and Workers from blobs.
 // node build_page.cjs TEMPLATE NODE_MODULES PAGE_JS PAGE_CSS PROGRAM_JS ZOPFLI OUTPUT
 "use strict";
