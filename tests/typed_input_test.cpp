@@ -14,6 +14,9 @@
 namespace {
 
 constexpr double inf = std::numeric_limits<double>::infinity();
+constexpr double denorm_min = std::numeric_limits<double>::denorm_min();
+constexpr double normal_min = std::numeric_limits<double>::min();
+constexpr double double_max = std::numeric_limits<double>::max();
 
 struct reading_case {
   std::string text;
@@ -62,6 +65,13 @@ const reading_case reading_cases[] = {
     {"9007199254740993" + many_zeros + "1e-901", "f", {9007199254740994.0}, 922},
     {many_nines + "e-1000", "f", {1.0}, 1006},
     {"0." + many_zeros + "25e901", "f", {2.5}, 908},
+    // At the ends of the doubles: just below and just above half the
+    // smallest subnormal (2^-1075 = 2.47032822920623272e-324), just below
+    // the midpoint of the largest subnormal and the smallest normal, and on
+    // either side of the midpoint of the largest double and 2^1024.
+    {"2.4703282292062327e-324 2.4703282292062328e-324", "ff", {0, denorm_min}, 47},
+    {"2.2250738585072011e-308", "f", {normal_min - denorm_min}, 23},
+    {"1.7976931348623158e308 1.7976931348623159e308", "ff", {double_max, inf}, 45},
 };
 
 // Names a row by its text in test output.

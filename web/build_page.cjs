@@ -1,17 +1,18 @@
 // Puts the page together as one file: the template with one style (xterm's CSS
 // and the page's) and one script (the program's wasm gzipped and in base64
 // with the code that unpacks it, xterm.js as its package ships it, the page's
-// modules bundled by esbuild, the workbench's engine for its Worker, then the
-// program's Emscripten glue), and a Content-Security-Policy that allows
+// modules and the workbench's engine for its Worker bundled by esbuild, then
+// the program's Emscripten glue), and a Content-Security-Policy that allows
 // exactly that script, by its hash, inline styles, and Workers from blobs.
-// node build_page.cjs TEMPLATE NODE_MODULES PAGE_JS PAGE_CSS PROGRAM_JS OUTPUT
+// node build_page.cjs TEMPLATE NODE_MODULES PAGE_JS PAGE_CSS PROGRAM_JS ZOPFLI OUTPUT
 "use strict";
+const { execFileSync } = require("child_process");
 const crypto = require("crypto");
-const zlib = require("zlib");
 const fs = require("fs");
 const path = require("path");
 
-const [template, node_modules, page_js, page_css, program_js, output] = process.argv.slice(2);
+const [template, node_modules, page_js, page_css, program_js, zopfli, output] =
+  process.argv.slice(2);
 const esbuild = require(path.join(node_modules, "esbuild"));
 const read = (file) => fs.readFileSync(file, "utf8");
 
@@ -32,28 +33,23 @@ const xterm_as_shipped = {
   },
 };
 
+// The page's modules and the workbench's engine for its Worker, in one
+// bundle: the Worker is made from the page's own script from the marker
+// before this bundle on (this and the glue), and serves the engine where
+// there is no document; the page's modules, required lazily, run only on the
+// page. One copy of the engine and of what it shares with the page.
 const bundle = esbuild.build({
-  entryPoints: [page_js],
+  stdin: {
+    contents: `import { serve } from "../workbench/engine_worker.js";
+if (typeof document > "u") serve(); else require("./${path.basename(page_js)}");`,
+    resolveDir: path.dirname(page_js),
+  },
   bundle: true,
   format: "iife",
   minify: true,
   target,
   nodePaths: [node_modules],
   plugins: [xterm_as_shipped],
-  write: false,
-});
-// The workbench's engine, which runs in a Worker made from the page's script
-// from the marker before it on: this and the glue. On the page it does
-// nothing.
-const worker = esbuild.build({
-  stdin: {
-    contents: 'import { serve } from "./engine_worker.js"; serve();',
-    resolveDir: path.join(path.dirname(page_js), "..", "workbench"),
-  },
-  bundle: true,
-  format: "iife",
-  minify: true,
-  target,
   write: false,
 });
 // The wasm, with the script that unpacks and compiles it, ahead of
@@ -65,10 +61,12 @@ const wasm = esbuild.build({
   minify: true,
   target,
   define: {
+    // Gzipped by zopfli: its deflate is some 6% smaller than zlib's best,
+    // and the browser's DecompressionStream reads it as any gzip.
     PROGRAM_WASM: JSON.stringify(
-      zlib
-        .gzipSync(fs.readFileSync(program_js.replace(/\.js$/, ".wasm")), { level: 9 })
-        .toString("base64"),
+      execFileSync(zopfli, ["--i15", "-c", program_js.replace(/\.js$/, ".wasm")], {
+        maxBuffer: 1 << 26,
+      }).toString("base64"),
     ),
   },
   write: false,
@@ -105,9 +103,8 @@ function fill(page, name, text) {
 // keeps its name: a script's top-level names are not renamed.
 const glue = esbuild.transformSync(read(program_js), { minify: true, target }).code;
 
-Promise.all([wasm, bundle, worker]).then(([unpack, built, in_worker_engine]) => {
-  const in_worker = `/*@worker@*/if(typeof document>"u"){${in_worker_engine.outputFiles[0].text}}`;
-  const script = `${unpack.outputFiles[0].text}${xterm}${built.outputFiles[0].text}\n${in_worker}\n${glue}`;
+Promise.all([wasm, bundle]).then(([unpack, built]) => {
+  const script = `${unpack.outputFiles[0].text}${xterm}/*@worker@*/${built.outputFiles[0].text}\n${glue}`;
   let page = fill(fill(read(template), "style", style), "script", script);
 
   // A hash covers the element's whole text, the template's blanks around the

@@ -1,6 +1,7 @@
 // The workbench's engine off the page's main thread: this runs in a Worker
-// made from the page's own script (from its worker marker on: this and the
-// program's Emscripten glue, see build_page.cjs), on the program's compiled
+// made from the page's own script (from its worker marker on: the page's
+// bundle, which calls serve where there is no document, and the program's
+// Emscripten glue, see build_page.cjs), on the program's compiled
 // wasm that the page hands over, through the same calls as the page's own
 // instance (workbench_engine.js). It reads a file as it arrives, saying how
 // far it is, splits it, and hands back the rows in parts small enough for

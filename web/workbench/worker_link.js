@@ -5,6 +5,8 @@
 // compiled and hands over. The page shows how far a file's reading is, with
 // a button that cancels it (the worker is ended and a fresh one started).
 
+// The first of its kind in the script: the bundle after it holds this text
+// too, here.
 const marker = "/*@worker@*/";
 // The page's script, as it runs: it holds the worker's code and the glue.
 const own_script = globalThis.document?.currentScript?.text ?? "";
@@ -55,7 +57,7 @@ export function connect_worker(document) {
   function launch() {
     generation += 1;
     const url = URL.createObjectURL(
-      new Blob([own_script.slice(own_script.lastIndexOf(marker))], { type: "text/javascript" }),
+      new Blob([own_script.slice(own_script.indexOf(marker))], { type: "text/javascript" }),
     );
     const started = new view.Worker(url);
     worker = started;

@@ -1,0 +1,22 @@
+// The page's size: the built page gzipped at gzip's best (`gzip -9`). Its
+// budget is 160 KB (163,840 bytes), which the page without the test-planning
+// panels keeps (161,567 bytes); the planning's library code and answers take
+// it to about 182 KB. Until they are made smaller the page may not grow past
+// 186 KB (190,464 bytes) unnoticed: prints the size against both and fails
+// above the ceiling.
+//   node page_size.cjs GZIP PAGE
+"use strict";
+const { execFileSync } = require("child_process");
+
+const budget = 160 * 1024;
+const ceiling = 186 * 1024;
+const [gzip, page] = process.argv.slice(2);
+const size = execFileSync(gzip, ["-9", "-c", page], { maxBuffer: 1 << 26 }).length;
+const against_budget = size > budget ? `${size - budget} over` : `${budget - size} to spare`;
+console.log(
+  `${page}: ${size} bytes gzipped; budget ${budget} (${against_budget}); ceiling ${ceiling}`,
+);
+if (size > ceiling) {
+  console.error(`the page is ${size - ceiling} bytes over its ceiling`);
+  process.exit(1);
+}
