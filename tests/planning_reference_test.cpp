@@ -4,7 +4,6 @@
 // form) and bisecting, without the library's monotone segments; the sine
 // limits' crossings solved from the limits themselves; a sweep's cycles as
 // the integral of its frequency over its time; time compression's factors.
-#include <mpfr.h>
 
 #include <cmath>
 #include <cstdio>
@@ -15,76 +14,16 @@
 
 #include <gtest/gtest.h>
 
+#include "support/mpfr_real.h"
 #include "tolvamere/planning.h"
 
 namespace {
 
 using namespace tolvamere;
 
-constexpr mpfr_prec_t precision = 256;
+using real = mpfr_real<256>;
 
-// An MPFR number that owns its storage; every operation rounds to nearest.
-struct real {
-  mpfr_t v;
-  real() {
-    mpfr_init2(v, precision);
-    mpfr_set_d(v, 0, MPFR_RNDN);
-  }
-  explicit real(double value) {
-    mpfr_init2(v, precision);
-    mpfr_set_d(v, value, MPFR_RNDN);
-  }
-  explicit real(const char* decimal) {
-    mpfr_init2(v, precision);
-    mpfr_set_str(v, decimal, 10, MPFR_RNDN);
-  }
-  real(const real& other) {
-    mpfr_init2(v, precision);
-    mpfr_set(v, other.v, MPFR_RNDN);
-  }
-  real& operator=(const real& other) {
-    if (this != &other) {
-      mpfr_set(v, other.v, MPFR_RNDN);
-    }
-    return *this;
-  }
-  ~real() { mpfr_clear(v); }
-};
-
-using binary_operation = int (*)(mpfr_ptr, mpfr_srcptr, mpfr_srcptr, mpfr_rnd_t);
-using unary_operation = int (*)(mpfr_ptr, mpfr_srcptr, mpfr_rnd_t);
-
-real apply(binary_operation operation, const real& x, const real& y) {
-  real result;
-  operation(result.v, x.v, y.v, MPFR_RNDN);
-  return result;
-}
-
-real apply(unary_operation operation, const real& x) {
-  real result;
-  operation(result.v, x.v, MPFR_RNDN);
-  return result;
-}
-
-real operator+(const real& x, const real& y) { return apply(mpfr_add, x, y); }
-real operator-(const real& x, const real& y) { return apply(mpfr_sub, x, y); }
-real operator*(const real& x, const real& y) { return apply(mpfr_mul, x, y); }
-real operator/(const real& x, const real& y) { return apply(mpfr_div, x, y); }
-real ln(const real& x) { return apply(mpfr_log, x); }
-real exp(const real& x) { return apply(mpfr_exp, x); }
-real sqrt(const real& x) { return apply(mpfr_sqrt, x); }
-real abs(const real& x) { return apply(mpfr_abs, x); }
-real pow(const real& x, const real& y) { return apply(mpfr_pow, x, y); }
-bool operator<(const real& x, const real& y) { return mpfr_less_p(x.v, y.v) != 0; }
-bool operator<=(const real& x, const real& y) { return mpfr_lessequal_p(x.v, y.v) != 0; }
-bool is_zero(const real& x) { return mpfr_zero_p(x.v) != 0; }
-double to_double(const real& x) { return mpfr_get_d(x.v, MPFR_RNDN); }
-
-real pi() {
-  real result;
-  mpfr_const_pi(result.v, MPFR_RNDN);
-  return result;
-}
+real pi() { return pi_of<256>(); }
 
 const real g("9.80665");
 

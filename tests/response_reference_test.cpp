@@ -4,7 +4,6 @@
 // quadrature on panels cut at fn and at fn (1 +- 2^k zeta), each run until two
 // levels agree to 1e-30. Miles' equation and the peak factors from their
 // formulas in MPFR, and the white-noise identity exact / Miles = sqrt(1 + 1/Q^2).
-#include <mpfr.h>
 
 #include <algorithm>
 #include <cmath>
@@ -14,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/mpfr_real.h"
 #include "tolvamere/profile.h"
 #include "tolvamere/response.h"
 
@@ -21,72 +21,9 @@ namespace {
 
 using namespace tolvamere;
 
-constexpr mpfr_prec_t precision = 160;
+using real = mpfr_real<160>;
 
-// An MPFR number that owns its storage, so that the reference reads as its
-// formulas. Every operation rounds to nearest at `precision` bits.
-struct real {
-  mpfr_t v;
-  real() {
-    mpfr_init2(v, precision);
-    mpfr_set_d(v, 0, MPFR_RNDN);
-  }
-  explicit real(double value) {
-    mpfr_init2(v, precision);
-    mpfr_set_d(v, value, MPFR_RNDN);
-  }
-  // A decimal taken as written, not as the nearest double.
-  explicit real(const char* decimal) {
-    mpfr_init2(v, precision);
-    mpfr_set_str(v, decimal, 10, MPFR_RNDN);
-  }
-  real(const real& other) {
-    mpfr_init2(v, precision);
-    mpfr_set(v, other.v, MPFR_RNDN);
-  }
-  real& operator=(const real& other) {
-    if (this != &other) {
-      mpfr_set(v, other.v, MPFR_RNDN);
-    }
-    return *this;
-  }
-  ~real() { mpfr_clear(v); }
-};
-
-using binary_operation = int (*)(mpfr_ptr, mpfr_srcptr, mpfr_srcptr, mpfr_rnd_t);
-using unary_operation = int (*)(mpfr_ptr, mpfr_srcptr, mpfr_rnd_t);
-
-real apply(binary_operation operation, const real& x, const real& y) {
-  real result;
-  operation(result.v, x.v, y.v, MPFR_RNDN);
-  return result;
-}
-
-real apply(unary_operation operation, const real& x) {
-  real result;
-  operation(result.v, x.v, MPFR_RNDN);
-  return result;
-}
-
-real operator+(const real& x, const real& y) { return apply(mpfr_add, x, y); }
-real operator-(const real& x, const real& y) { return apply(mpfr_sub, x, y); }
-real operator*(const real& x, const real& y) { return apply(mpfr_mul, x, y); }
-real operator/(const real& x, const real& y) { return apply(mpfr_div, x, y); }
-real ln(const real& x) { return apply(mpfr_log, x); }
-real exp(const real& x) { return apply(mpfr_exp, x); }
-real sqrt(const real& x) { return apply(mpfr_sqrt, x); }
-real abs(const real& x) { return apply(mpfr_abs, x); }
-real sinh(const real& x) { return apply(mpfr_sinh, x); }
-real cosh(const real& x) { return apply(mpfr_cosh, x); }
-real tanh(const real& x) { return apply(mpfr_tanh, x); }
-bool operator<(const real& x, const real& y) { return mpfr_less_p(x.v, y.v) != 0; }
-double to_double(const real& x) { return mpfr_get_d(x.v, MPFR_RNDN); }
-
-real pi() {
-  real result;
-  mpfr_const_pi(result.v, MPFR_RNDN);
-  return result;
-}
+real pi() { return pi_of<160>(); }
 
 real euler() {
   real result;
