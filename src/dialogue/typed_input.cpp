@@ -7,12 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#ifdef __EMSCRIPTEN__
-// On the page, the browser's own reading of a decimal text, correctly
-// rounded as strtod's (web/decimal_value.cpp): musl's strtod computes in
-// 128-bit software floating point, a tenth of the page's wasm.
-extern "C" double tolvamere_decimal_value(const char* text);
-#endif
+#include "decimal_value.h"
 
 namespace {
 
@@ -150,11 +145,7 @@ double to_double(const decimal_digits& number, bool negative) {
                 number.digits, number.more_nonzero ? "1" : "", static_cast<long long>(exponent));
   // strtod rounds to nearest, gives HUGE_VAL past the largest double and 0 or
   // a subnormal below the smallest; errno is not looked at.
-#ifdef __EMSCRIPTEN__
   return tolvamere_decimal_value(text);
-#else
-  return std::strtod(text, nullptr);
-#endif
 }
 
 }  // namespace

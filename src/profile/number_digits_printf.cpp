@@ -5,13 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "decimal_value.h"
 #include "number_digits.h"
-
-#ifdef __EMSCRIPTEN__
-// On the page, the browser's own reading of a decimal text, correctly
-// rounded as strtod's (web/decimal_value.cpp).
-extern "C" double tolvamere_decimal_value(const char* text);
-#endif
 
 namespace tolvamere {
 
@@ -28,11 +23,7 @@ char* scientific_digits(char* first, char* last, double value, int precision) {
   int length = 0;
   for (int digits = std::isnormal(value) ? 15 : 1; digits <= 17; ++digits) {
     length = std::snprintf(first, size, "%.*e", digits - 1, value);
-#ifdef __EMSCRIPTEN__
     double read_back = tolvamere_decimal_value(first);
-#else
-    double read_back = std::strtod(first, nullptr);
-#endif
     if (read_back == value) {
       break;
     }

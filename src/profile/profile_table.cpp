@@ -12,13 +12,7 @@
 #include <cstring>
 #include <string>
 
-#ifdef __EMSCRIPTEN__
-// On the page, the browser's own reading of a decimal text, correctly
-// rounded as strtod's (web/decimal_value.cpp): musl's strtod computes in
-// 128-bit software floating point, a tenth of the page's wasm.
-extern "C" double tolvamere_decimal_value(const char* text);
-#endif
-
+#include "decimal_value.h"
 #include "profile_internal.h"
 #include "tolvamere/profile.h"
 
@@ -264,11 +258,7 @@ bool decimal_number(std::string_view text, double& value) {
     std::size_t size = std::min(text.size(), table_line_limit);
     std::memcpy(buffer, text.data(), size);
     buffer[size] = '\0';
-#ifdef __EMSCRIPTEN__
     value = tolvamere_decimal_value(buffer);
-#else
-    value = std::strtod(buffer, nullptr);
-#endif
   }
   value = negative ? -value : value;
   return true;
