@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "support/command.h"
+#include "support/profile_tool_run.h"
 
 namespace {
 
@@ -26,21 +26,6 @@ constexpr double navmat_velocity_rms = 0.05260501607540304;
 constexpr double navmat_displacement_rms = 0.0001946247934190474;
 constexpr double g = 9.80665;
 const double pi = std::acos(-1.0);
-
-command_run tool(std::vector<std::string> arguments, const std::string& input = "") {
-  arguments.insert(arguments.begin(), TOLVAMERE_PROFILE_PATH);
-  command_run run = run_command(arguments, input);
-  EXPECT_FALSE(run.timed_out);
-  return run;
-}
-
-json tool_json(std::vector<std::string> arguments) {
-  arguments.insert(arguments.end(), {"--format", "json"});
-  command_run run = tool(arguments);
-  EXPECT_EQ(run.exit_status, 0) << run.err;
-  EXPECT_EQ(run.err, "");
-  return json::parse(run.out, nullptr, false);
-}
 
 void expect_near(const json& value, double reference, double relative = 1e-12) {
   ASSERT_TRUE(value.is_number()) << value;

@@ -341,7 +341,7 @@ TEST(profile_reference, a_vertical_step_adds_no_area) {
 }
 
 // Samples on a grid keep the profile's corners between grid points, so
-// they are the same profile: the same G rms as the specification's integral.
+// they are the same profile: the same G rms as the typed profile's integral.
 TEST(profile_reference, samples_are_the_same_profile) {
   const std::vector<real_point> levels = slope_written_levels();
   const profile spec{profile_kind::psd, rounded(levels)};

@@ -13,7 +13,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "support/command.h"
+#include "support/profile_tool_run.h"
 
 namespace {
 
@@ -24,22 +24,6 @@ const std::string navmat = profiles + "navmat_p9492.csv";
 const std::string flat = profiles + "flat_0.02.csv";
 const std::string measured = profiles + "measured.csv";
 const std::string pyroshock = profiles + "pyroshock_srs.csv";
-
-command_run tool(std::vector<std::string> arguments, const std::string& input = "") {
-  arguments.insert(arguments.begin(), TOLVAMERE_PROFILE_PATH);
-  command_run run = run_command(arguments, input);
-  EXPECT_FALSE(run.timed_out);
-  return run;
-}
-
-// Runs the tool, expects it to succeed without a message, and parses its JSON.
-json tool_json(std::vector<std::string> arguments, const std::string& input = "") {
-  arguments.insert(arguments.end(), {"--format", "json"});
-  command_run run = tool(arguments, input);
-  EXPECT_EQ(run.exit_status, 0) << run.err;
-  EXPECT_EQ(run.err, "");
-  return json::parse(run.out, nullptr, false);
-}
 
 std::string file_text(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
@@ -522,7 +506,7 @@ TEST(profile_tool, envelope_with_a_gap_between_bands_exits_1) {
 
 // The minimum over both bands would drop from the flat 0.02 to 0.01005 at
 // 20 Hz, where the NAVMAT screen begins.
-// The specification ends at 2000 Hz at 0.007042 G^2/Hz where the other band
+// The README profile ends at 2000 Hz at 0.007042 G^2/Hz where the other band
 // begins at 0.01, 1.5 dB apart: which way to go there is the user's call.
 TEST(profile_tool, envelope_of_bands_that_meet_at_other_levels_exits_1) {
   command_run run = tool({"envelope", navmat, "-"}, "2000,0.01\n5000,0.01\n");

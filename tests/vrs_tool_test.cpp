@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "support/command.h"
+#include "support/profile_tool_run.h"
 
 namespace {
 
@@ -27,21 +27,6 @@ constexpr double grms_100 = 7.8200913227555455;
 constexpr double displacement_100 = 0.00019327005011050816;
 constexpr double grms_3000 = 6.8128916915858309;
 constexpr double displacement_3000 = 1.8792719683800981e-07;
-
-command_run tool(std::vector<std::string> arguments) {
-  arguments.insert(arguments.begin(), TOLVAMERE_PROFILE_PATH);
-  command_run run = run_command(arguments, "");
-  EXPECT_FALSE(run.timed_out);
-  return run;
-}
-
-json tool_json(std::vector<std::string> arguments) {
-  arguments.insert(arguments.end(), {"--format", "json"});
-  command_run run = tool(arguments);
-  EXPECT_EQ(run.exit_status, 0) << run.err;
-  EXPECT_EQ(run.err, "");
-  return json::parse(run.out, nullptr, false);
-}
 
 void expect_near(const json& value, double reference, double relative = 1e-10) {
   ASSERT_TRUE(value.is_number()) << value;
