@@ -469,6 +469,12 @@ TEST(read_quantity, units_of_each_dimension) {
       {"30min", d::time, 1800},
       {"1.5kHz", d::frequency, 1500},
       {"1e-3", d::length, 0.001},
+      {".5m", d::length, 0.5},
+      {"\xE2\x88\x92"
+       "2.5",
+       d::length, -2.5},
+      {"1E3N", d::force, 1000},
+      {"2min", d::time, 120},
   };
   for (const row& r : rows) {
     std::string error;
@@ -497,6 +503,10 @@ TEST(read_quantity, errors_name_the_text_and_the_units_taken) {
       {"1e400mm", d::length, "is not a length"},
       {" 5mm", d::length, "is not a length"},
       {"5 mm", d::length, "unknown unit \" mm\""},
+      {"0x10", d::length, "unknown unit \"x10\""},
+      {"2em", d::length, "unknown unit \"em\""},
+      {"nan", d::length, "nan is not a length"},
+      {".mm", d::length, ".mm is not a length"},
   };
   for (const row& r : rows) {
     std::string error;

@@ -1119,6 +1119,46 @@ TEST(number_texts, four_digits_and_shortest) {
   }
 }
 
+TEST(number_texts, read_whole_and_at_the_start) {
+  struct row {
+    const char* text;
+    std::size_t length;  // of the number at the start
+    bool whole;          // read_number reads the whole text
+    double value;        // what it reads, when it does
+  };
+  const row rows[] = {
+      {"25.4", 4, true, 25.4},
+      {"25.4mm", 4, false, 0},
+      {"-.5", 3, true, -0.5},
+      {"+7.", 3, true, 7},
+      {"\xE2\x88\x92"
+       "3",
+       4, true, -3},
+      {"1e3N", 3, false, 0},
+      {"1e+3", 4, true, 1000},
+      {"2em", 1, false, 0},
+      {"2e-", 1, false, 0},
+      {"1e400", 5, true, HUGE_VAL},
+      {"2.4703282292062328e-324", 23, true, 5e-324},
+      {"0x10", 1, false, 0},
+      {"inf", 0, false, 0},
+      {"nan", 0, false, 0},
+      {".", 0, false, 0},
+      {"", 0, false, 0},
+      {" 5", 0, false, 0},
+      {"5 ", 1, false, 0},
+  };
+  for (const row& r : rows) {
+    EXPECT_EQ(number_length(r.text), r.length) << r.text;
+    std::optional<double> value = read_number(r.text);
+    EXPECT_EQ(value.has_value(), r.whole) << r.text;
+    if (value && r.whole) {
+      EXPECT_EQ(*value, r.value) << r.text;
+    }
+  }
+  EXPECT_FALSE(read_number(std::string(table_line_limit + 1, '1')));
+}
+
 // ---- Two typed lines joined -----------------------------------------------------
 
 // Mean square of the power law through two points over their band, from the

@@ -1,6 +1,5 @@
-// The page's record and the texts of its numbers (see page_record.h). The JSON
-// is written by nlohmann/json, built without exceptions: nothing here can
-// make a document it would refuse.
+// The page's record and the texts of its numbers (see page_record.h), written
+// as JSON values (json_value.h).
 #include "page_record.h"
 
 #include <cmath>
@@ -9,16 +8,15 @@
 #include <cstring>
 #include <string>
 
-#include <nlohmann/json.hpp>
-
 #include "answers.h"
 #include "dialogue.h"
+#include "json_value.h"
 #include "tolvamere/line_crossing.h"
 #include "tolvamere/profile.h"
 
 namespace {
 
-using json = nlohmann::ordered_json;
+using json = json_value;
 // Every number's text follows the profile library's one rule.
 using tolvamere::four_digits;
 using tolvamere::shortest_text;

@@ -55,10 +55,14 @@ void cross_in_powers(log_line line1, log_line line2, double d, intersection_resu
 // amplifies their rounding by |x| / (n2 - n1), and double slopes then lose
 // several digits of fn. Where long double is double, this is the double form.
 // In WebAssembly long double is a software binary128 whose logl and expl are
-// the double functions: the crossing prints as with double there (the same
-// four digits on 200000 generated pairs), and printf's own long double
-// arithmetic already pays for the software format, so one form serves all.
+// the double functions, so it gains nothing there (the crossing prints the
+// same four digits with double on 200000 generated pairs) and its software
+// arithmetic would be a twentieth of the page's wasm: double it is.
+#if defined(__wasm__)
+using wide = double;
+#else
 using wide = long double;
+#endif
 
 // ln(p / q) for positive finite p and q; the ratio comes first, as for the
 // slopes, and cannot spill in the wider exponent range.

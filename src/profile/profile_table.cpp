@@ -1305,6 +1305,47 @@ table_reading finish(table_reader& reader) {
 
 }  // namespace
 
+std::optional<double> read_number(std::string_view text) {
+  double value = 0;
+  if (text.size() > table_line_limit || !decimal_number(text, value)) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+std::size_t number_length(std::string_view text) {
+  std::size_t i = 0;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+    ++i;
+  } else if (text.substr(0, 3) == "\xE2\x88\x92") {
+    i = 3;
+  }
+  std::size_t digits = 0;
+  for (; i < text.size() && is_digit(text[i]); ++i) {
+    ++digits;
+  }
+  if (i < text.size() && text[i] == '.') {
+    for (++i; i < text.size() && is_digit(text[i]); ++i) {
+      ++digits;
+    }
+  }
+  if (digits == 0) {
+    return 0;
+  }
+  // An exponent only where digits follow its e: "2em" is 2 and a unit.
+  std::size_t exponent = i + 1;
+  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+    if (exponent < text.size() && (text[exponent] == '+' || text[exponent] == '-')) {
+      ++exponent;
+    }
+    if (exponent < text.size() && is_digit(text[exponent])) {
+      for (i = exponent; i < text.size() && is_digit(text[i]); ++i) {
+      }
+    }
+  }
+  return i;
+}
+
 table_reading read_profile_table(std::string_view text, const table_options& options) {
   table_reader reader;
   reader.stage.options = options;

@@ -4,7 +4,6 @@
 #include <cctype>
 #include <cmath>
 #include <cstddef>
-#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
@@ -436,16 +435,14 @@ void json_sweep(answer_writer& out, const sweep_answer& answer, const answer_set
 std::optional<double> read_quantity(std::string_view text, quantity_dimension dimension,
                                     std::string& error) {
   std::string whole(text);
-  const char* start = whole.c_str();
-  char* end = nullptr;
-  double value = std::strtod(start, &end);
-  // strtod skips leading blanks; a quantity has none.
-  bool blank = std::isspace(static_cast<unsigned char>(*start)) != 0;
-  if (end == start || !std::isfinite(value) || blank) {
+  std::size_t length = tolvamere::number_length(text);
+  std::optional<double> value =
+      length == 0 ? std::nullopt : tolvamere::read_number(text.substr(0, length));
+  if (!value || !std::isfinite(*value)) {
     error = whole + " is not " + dimension_name(dimension);
     return std::nullopt;
   }
-  std::string unit(end);
+  std::string unit(text.substr(length));
   if (unit.empty()) {
     return value;
   }
@@ -457,7 +454,7 @@ std::optional<double> read_quantity(std::string_view text, quantity_dimension di
         error += " (" + units_of(dimension) + ')';
         return std::nullopt;
       }
-      return value * known.si;
+      return *value * known.si;
     }
   }
   error = whole + ": unknown unit \"" + unit + "\" for " + dimension_name(dimension);

@@ -1,15 +1,14 @@
 // The page's size: the built page gzipped at gzip's best (`gzip -9`). Its
-// budget is 160 KB (163,840 bytes), which the page without the test-planning
-// panels keeps (161,567 bytes); the planning's library code and answers take
-// it to about 182 KB. Until they are made smaller the page may not grow past
-// 186 KB (190,464 bytes) unnoticed: prints the size against both and fails
-// above the ceiling.
+// budget is 160 KB (163,840 bytes); with the test-planning panels and their
+// part of the wasm it is about 174 KB. Until it is back within the budget the
+// page may not grow past 180 KB (184,320 bytes) unnoticed: prints the size
+// against both and fails above the ceiling.
 //   node page_size.cjs GZIP PAGE
 "use strict";
 const { execFileSync } = require("child_process");
 
 const budget = 160 * 1024;
-const ceiling = 186 * 1024;
+const ceiling = 180 * 1024;
 const [gzip, page] = process.argv.slice(2);
 const size = execFileSync(gzip, ["-9", "-c", page], { maxBuffer: 1 << 26 }).length;
 const against_budget = size > budget ? `${size - budget} over` : `${budget - size} to spare`;

@@ -1,6 +1,6 @@
 // The workbench's tables as cells (see workbench_cells.h): the library's
 // reader splits and reads; this file only writes its answers, as one JSON text
-// each (nlohmann/json built without exceptions).
+// each.
 #include "workbench_cells.h"
 
 #include <cstddef>
@@ -9,14 +9,14 @@
 #include <string_view>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
+#include "answers.h"
+#include "json_value.h"
 #include "tolvamere/profile.h"
 #include "workbench_record.h"
 
 namespace {
 
-using json = nlohmann::ordered_json;
+using json = json_value;
 using tolvamere::profile_kind;
 
 json kind_name(profile_kind kind) { return kind == profile_kind::srs ? "srs" : "psd"; }
@@ -48,25 +48,34 @@ std::string split_workbench_table(std::string_view text, std::optional<profile_k
   json answer = {{"ok", split.ok},
                  {"error", nullptr},
                  {"header_kind", split.header_kind ? kind_name(*split.header_kind) : json(nullptr)},
-                 {"kind", kind_name(split.kind)},
-                 {"rows", json::array()},
-                 {"lines", json::array()}};
+                 {"kind", kind_name(split.kind)}};
   if (!split.ok) {
     answer["error"] = {{"line", split.error.line}, {"text", split.error.text}};
+    answer["rows"] = json::array();
+    answer["lines"] = json::array();
     return with_member(answer.dump(), "file", "null");
   }
+  // The rows written as they go, three texts each, with no value a row:
+  // a million rows are read here.
+  std::string rows = "[";
+  std::vector<double> lines;
+  lines.reserve(split.rows.size());
   for (const tolvamere::table_cells& row : split.rows) {
-    answer["rows"].push_back({row.field[0], row.field[1], row.field[2]});
-    answer["lines"].push_back(row.line);
+    rows += rows.size() == 1 ? "[" : ",[";
+    rows += json_string(row.field[0]) + ',' + json_string(row.field[1]) + ',' +
+            json_string(row.field[2]) + ']';
+    lines.push_back(static_cast<double>(row.line));
   }
+  rows += ']';
+  answer["lines"] = json::numbers(std::move(lines));
   // The verdict on the bytes as they are, before any cell passes through the
   // page's text: a byte that is not UTF-8 is named as the tool names it.
   workbench scratch;
   std::string file = keep_workbench_reading(
       scratch, 0, tolvamere::read_profile_cells(split.rows, options_of(split.kind)), units);
-  // The rows' cells read as numbers, so they are ASCII; whatever a cell
-  // held, the answer is written, never the program stopped.
-  return with_member(answer.dump(-1, ' ', false, json::error_handler_t::replace), "file", file);
+  // Whatever a cell held, the answer is written: a byte that is not UTF-8
+  // is written as U+FFFD.
+  return with_member(with_member(answer.dump(), "rows", rows), "file", file);
 }
 
 std::string read_workbench_cells(workbench& bench, std::size_t slot,

@@ -1,27 +1,24 @@
-// The workbench's answers (see workbench_record.h), written by nlohmann/json
-// built without exceptions, with every number's text, unit and message from
+// The workbench's answers (see workbench_record.h), written as JSON values
+// (json_value.h), with every number's text, unit and message from
 // tolvamere-profile's answer layer (answers.h), so the page says what the tool
 // says.
 #include "workbench_record.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstddef>
-#include <cstdlib>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "answers.h"
+#include "json_value.h"
 #include "tolvamere/profile.h"
 
 namespace {
 
-using json = nlohmann::ordered_json;
+using json = json_value;
 using tolvamere::profile;
 using tolvamere::profile_kind;
 
@@ -41,14 +38,16 @@ json number(double value) {
 // A profile's breakpoints as two arrays of doubles: a long profile's every
 // breakpoint as an object with texts would cost more than a frame to write.
 void add_points(json& answer, const std::vector<tolvamere::spectrum_point>& points) {
-  json frequencies = json::array();
-  json levels = json::array();
+  std::vector<double> frequencies;
+  std::vector<double> levels;
+  frequencies.reserve(points.size());
+  levels.reserve(points.size());
   for (const tolvamere::spectrum_point& point : points) {
     frequencies.push_back(point.frequency);
     levels.push_back(point.amplitude);
   }
-  answer["frequencies"] = std::move(frequencies);
-  answer["levels"] = std::move(levels);
+  answer["frequencies"] = json::numbers(std::move(frequencies));
+  answer["levels"] = json::numbers(std::move(levels));
 }
 
 json points_json(const profile& resolved) {
@@ -59,17 +58,20 @@ json points_json(const profile& resolved) {
 
 // The texts of every breakpoint: to show, and exact for files.
 json point_texts(const profile& resolved) {
-  json texts = {{"frequencies", json::array()},
-                {"levels", json::array()},
-                {"exact_frequencies", json::array()},
-                {"exact_levels", json::array()}};
+  std::vector<std::string> frequencies;
+  std::vector<std::string> levels;
+  std::vector<std::string> exact_frequencies;
+  std::vector<std::string> exact_levels;
   for (const tolvamere::spectrum_point& point : resolved.breakpoints) {
-    texts["frequencies"].push_back(people_number(point.frequency));
-    texts["levels"].push_back(people_number(point.amplitude));
-    texts["exact_frequencies"].push_back(exact_number(point.frequency));
-    texts["exact_levels"].push_back(exact_number(point.amplitude));
+    frequencies.push_back(people_number(point.frequency));
+    levels.push_back(people_number(point.amplitude));
+    exact_frequencies.push_back(exact_number(point.frequency));
+    exact_levels.push_back(exact_number(point.amplitude));
   }
-  return texts;
+  return {{"frequencies", json::texts(std::move(frequencies))},
+          {"levels", json::texts(std::move(levels))},
+          {"exact_frequencies", json::texts(std::move(exact_frequencies))},
+          {"exact_levels", json::texts(std::move(exact_levels))}};
 }
 
 json message_json(const tolvamere::table_message& message) {
@@ -81,13 +83,16 @@ json message_json(const tolvamere::table_message& message) {
 void add_summary(json& answer, const profile& resolved, workbench_units units, bool with_segments) {
   tolvamere::profile_summary summary = tolvamere::summarize(resolved, units.sigma);
   if (with_segments) {
-    json n = json::array();
-    json db_per_octave = json::array();
+    std::vector<std::string> n;
+    std::vector<std::string> db_per_octave;
+    n.reserve(summary.segments.size());
+    db_per_octave.reserve(summary.segments.size());
     for (const tolvamere::segment_summary& segment : summary.segments) {
       n.push_back(people_number(segment.slope));
       db_per_octave.push_back(people_number(segment.db_per_octave));
     }
-    answer["segments"] = {{"n", std::move(n)}, {"db_per_octave", std::move(db_per_octave)}};
+    answer["segments"] = {{"n", json::texts(std::move(n))},
+                          {"db_per_octave", json::texts(std::move(db_per_octave))}};
   }
   // A sigma multiple that is not a number above 0 makes no peak-to-peak: a
   // dash, and the reason, wherever the multiple would be shown.
@@ -152,12 +157,13 @@ std::string keep_workbench_reading(workbench& bench, std::size_t slot,
     answer["error"] = message_json(reading.error);
     return answer.dump();
   }
-  json lines = json::array();
+  std::vector<double> lines;
+  lines.reserve(reading.rows.size());
   json worked = json::array();
   for (std::size_t i = 0; i < reading.rows.size(); ++i) {
     const tolvamere::table_row& row = reading.rows[i];
     const tolvamere::spectrum_point& point = reading.resolved.breakpoints[i];
-    lines.push_back(row.line);
+    lines.push_back(static_cast<double>(row.line));
     if (!row.frequency_typed || !row.level_typed) {
       worked.push_back(
           {{"index", i},
@@ -166,7 +172,7 @@ std::string keep_workbench_reading(workbench& bench, std::size_t slot,
            {"level", row.level_typed ? json(nullptr) : json(people_number(point.amplitude))}});
     }
   }
-  answer["lines"] = std::move(lines);
+  answer["lines"] = json::numbers(std::move(lines));
   add_points(answer, reading.resolved.breakpoints);
   answer["worked"] = std::move(worked);
   add_summary(answer, reading.resolved, units, true);
@@ -385,16 +391,14 @@ field_reading read_field(const std::string& text, const char* name, quantity_dim
   return {true, value, ""};
 }
 
-// A number without a unit (Q, sigma, an exponent, a rate), as strtod reads
+// A number without a unit (Q, sigma, an exponent, a rate), as read_number reads
 // the whole text; blank is not given.
 field_reading read_plain(const std::string& text, const char* name) {
   if (blank(text)) {
     return {};
   }
-  char* end = nullptr;
-  double value = std::strtod(text.c_str(), &end);
-  bool leading_blank = std::isspace(static_cast<unsigned char>(text[0])) != 0;
-  if (leading_blank || *end != '\0' || !std::isfinite(value)) {
+  std::optional<double> value = tolvamere::read_number(text);
+  if (!value || !std::isfinite(*value)) {
     return {false, std::nullopt, std::string(name) + ": " + text + " is not a number."};
   }
   return {true, value, ""};

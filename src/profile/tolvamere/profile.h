@@ -54,6 +54,18 @@ std::string four_digits(double value);
 // number. Negative zero is "-0"; NaN and infinities as four_digits writes them.
 std::string shortest_text(double value);
 
+// Takes a text; returns the number it holds whole, written as people write
+// numbers: a sign (+, - or U+2212) if any, digits with at most one point, an
+// exponent if any ("1.5", "-2e3", ".5"), rounded to the nearest double as
+// strtod rounds (an infinity beyond the doubles, 0 or a subnormal below them);
+// nothing for any other text: blanks, hexadecimal, "inf" and "nan" included,
+// and texts longer than a table's line (table_line_limit).
+std::optional<double> read_number(std::string_view text);
+
+// Takes a text; returns the length of its longest start that read_number
+// reads (0 when it starts with no number): "25.4mm" gives 4, "1e3N" 3, "2em" 1.
+std::size_t number_length(std::string_view text);
+
 // ---- Reading a profile table ----------------------------------------------
 
 // One row of the table as the reader resolved it, beside its breakpoint: the
