@@ -312,10 +312,12 @@ void text_sine(answer_writer& out, const sine_answer& answer, const answer_setti
     text += '\n';
     text += render(crossovers);
   }
+  // The last band has no upper end: "and up", in ASCII as the rest.
   text_table bands{{"From (Hz)", "To (Hz)", "Governing"}, {}, "rrl"};
   for (const tolvamere::sine_band& band : answer.solution.bands) {
-    bands.rows.push_back(
-        {people_number(band.from), people_number(band.to), sine_limit_name(band.limit)});
+    bands.rows.push_back({people_number(band.from),
+                          std::isinf(band.to) ? "and up" : people_number(band.to),
+                          sine_limit_name(band.limit)});
   }
   text += '\n';
   text += render(bands);

@@ -267,7 +267,7 @@ module.exports = function planning_groups({ open_page, no_axe_violations, native
         await cells_of(page, "#wb-sine-bands"),
         table_rows(bands)
           .slice(1)
-          .map((row) => row.map((cell) => (cell === "inf" ? "∞" : cell))),
+          .map((row) => row.map((cell) => (cell === "and up" ? "∞" : cell))),
       );
       assert.equal(await page.locator("#wb-sine-chart circle.crossover").count(), 3);
       assert.equal(await page.locator("#wb-sine-chart path.series").count(), 4);
