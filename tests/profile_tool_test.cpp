@@ -376,6 +376,30 @@ TEST(profile_tool, an_unknown_command_names_the_nearest_one) {
   }
 }
 
+// An unknown option is named, ahead of the command too (not the value after
+// it), with the nearest option of the command given.
+TEST(profile_tool, an_unknown_option_is_named_with_the_nearest_one) {
+  const struct {
+    std::vector<std::string> args;
+    const char* said;
+  } cases[] = {
+      {{"--formt", "json", "shwo", navmat},
+       "unknown option \"--formt\"; did you mean \"--format\"?"},
+      {{"--formt=json", "show", navmat}, "unknown option \"--formt\"; did you mean \"--format\"?"},
+      {{"--unit", "imperial", "show", navmat},
+       "unknown option \"--unit\"; did you mean \"--units\"?"},
+      // Far from every name, nothing is guessed.
+      {{"show", navmat, "--abov", "3"}, "unknown option \"--abov\""},
+      {{"xyzzy", navmat}, "unknown command \"xyzzy\""},
+  };
+  for (const auto& c : cases) {
+    command_run run = tool(c.args);
+    EXPECT_EQ(run.exit_status, 2) << c.said;
+    EXPECT_EQ(run.out, "") << c.said;
+    EXPECT_EQ(run.err.substr(0, run.err.find('\n')), std::string("tolvamere-profile: ") + c.said);
+  }
+}
+
 // Every number in a JSON record has its unit in the record's units object,
 // by the name it has in the record, unless it has none (a slope, a count).
 void expect_units_for_every_number(const json& value, const json& units, const std::string& key) {

@@ -624,35 +624,79 @@ std::size_t edit_distance(const std::string& from, const std::string& to) {
   return row[to.size()];
 }
 
-// When the command line names no command CLI11 knows, the word where one
-// belongs: the first argument left over that is not an option.
+// What CLI11 left over that it can name better: an option it does not know
+// (anywhere: ahead of a command its value would be taken for the command),
+// or, when no command was found, the word where one belongs.
 std::optional<std::string> unknown_command(const CLI::App& app) {
+  std::vector<std::string> left = app.remaining(true);
+  for (const std::string& word : left) {
+    if (word.size() > 1 && word[0] == '-') {
+      return word;
+    }
+  }
   if (!app.get_subcommands().empty()) {
     return std::nullopt;
   }
-  for (const std::string& word : app.remaining()) {
-    if (!word.empty() && word[0] != '-') {
+  for (const std::string& word : left) {
+    if (word.size() > 1) {
       return word;
     }
   }
   return std::nullopt;
 }
 
-// Names the unknown command and the command nearest to it.
-void report_unknown_command(const CLI::App& app, const std::string& word) {
+// The one of `names` fewest edits from `word`, when it is two edits away at
+// most (a slip of the fingers); else nothing.
+std::optional<std::string> nearest_of(const std::string& word,
+                                      const std::vector<std::string>& names) {
   std::string nearest;
   std::size_t distance = 0;
-  for (const CLI::App* command : app.get_subcommands({})) {
-    std::size_t d = edit_distance(word, command->get_name());
+  for (const std::string& name : names) {
+    std::size_t d = edit_distance(word, name);
     if (nearest.empty() || d < distance) {
-      nearest = command->get_name();
+      nearest = name;
       distance = d;
     }
   }
+  if (nearest.empty() || distance > 2) {
+    return std::nullopt;
+  }
+  return nearest;
+}
+
+// Names the unknown command, or option, and the command, or option, nearest
+// to it.
+void report_unknown_command(const CLI::App& app, const std::string& word) {
+  std::vector<std::string> names;
+  bool option = word[0] == '-';
+  std::string typed = option ? word.substr(0, word.find('=')) : word;
+  // An option's nearest among the options of the command given, or of
+  // every command when none is.
+  std::vector<const CLI::App*> apps = app.get_subcommands({});
+  if (option && !app.get_subcommands().empty()) {
+    apps = {app.get_subcommands().front()};
+  }
+  apps.push_back(&app);
+  for (const CLI::App* command : apps) {
+    if (!option) {
+      names.push_back(command->get_name());
+      continue;
+    }
+    for (const CLI::Option* known : command->get_options()) {
+      for (const std::string& name : known->get_lnames()) {
+        names.push_back("--" + name);
+      }
+    }
+  }
+  if (!option) {
+    names.pop_back();
+  }
+  std::optional<std::string> nearest = nearest_of(typed, names);
+  std::string guess = nearest ? "; did you mean \"" + *nearest + "\"?" : std::string();
   std::fprintf(stderr,
-               "tolvamere-profile: unknown command \"%s\"; did you mean \"%s\"?\n"
+               "tolvamere-profile: unknown %s \"%s\"%s\n"
                "Run with --help for more information.\n",
-               word.c_str(), nearest.c_str());
+               option ? "option" : "command", typed.c_str(), guess.c_str());
 }
 
 int run_command_line(int argc, char** argv) {
