@@ -267,6 +267,47 @@ std::string profile_repr(const python_profile& shown) {
   return text;
 }
 
+// A value as a result's repr shows it: floats to four digits as the tool
+// shows them, a profile by its first line, tuples and lists item by item,
+// anything else as Python writes it.
+std::string shown_value(const py::handle& value) {
+  if (py::isinstance<py::float_>(value)) {
+    return tolvamere::four_digits(value.cast<double>());
+  }
+  if (py::isinstance<python_profile>(value)) {
+    std::string table = profile_repr(value.cast<const python_profile&>());
+    return "<" + table.substr(0, table.find('\n')) + ">";
+  }
+  bool tuple = py::isinstance<py::tuple>(value);
+  if (tuple || py::isinstance<py::list>(value)) {
+    std::string text = tuple ? "(" : "[";
+    for (const py::handle& item : value) {
+      text += (text.size() == 1 ? "" : ", ") + shown_value(item);
+    }
+    return text + (tuple ? ")" : "]");
+  }
+  return py::repr(value).cast<std::string>();
+}
+
+// "Name(attribute=value, ...)" from an object's own attributes.
+std::string attributes_repr(const py::object& self, const char* name,
+                            const std::vector<const char*>& attributes) {
+  std::string text = std::string(name) + "(";
+  for (const char* attribute : attributes) {
+    text += (text.back() == '(' ? "" : ", ") + std::string(attribute) + "=" +
+            shown_value(self.attr(attribute));
+  }
+  return text + ")";
+}
+
+// Binds an attributes_repr of `attributes` as the class's __repr__.
+template <typename Class>
+void add_repr(Class& bound, const char* name, std::vector<const char*> attributes) {
+  bound.def("__repr__", [name, attributes](const py::object& self) {
+    return attributes_repr(self, name, attributes);
+  });
+}
+
 // ---- Levels -------------------------------------------------------------------
 
 // The job runner of the long calls: job(0) .. job(count - 1) on up to
@@ -799,69 +840,71 @@ PYBIND11_MODULE(tolvamere, module) {
       .def("__len__", [](const python_profile& shown) { return shown.resolved.breakpoints.size(); })
       .def("__repr__", &profile_repr);
 
-  py::class_<python_summary>(module, "Summary", docs::summary_class)
-      .def_property_readonly(
-          "grms", [](const python_summary& s) { return s.totals.grms; }, docs::grms)
-      .def_property_readonly(
-          "velocity_rms", [](const python_summary& s) { return s.totals.velocity_rms; },
-          docs::velocity_rms)
-      .def_property_readonly(
-          "displacement_rms", [](const python_summary& s) { return s.totals.displacement_rms; },
-          docs::displacement_rms)
-      .def_property_readonly(
-          "displacement_peak_to_peak",
-          [](const python_summary& s) { return s.totals.displacement_peak_to_peak; },
-          docs::displacement_peak_to_peak)
-      .def_property_readonly(
-          "from_hz",
-          [](python_summary& s) { return segment_column(s, &tolvamere::segment_summary::from); },
-          docs::from_hz)
-      .def_property_readonly(
-          "to_hz",
-          [](python_summary& s) { return segment_column(s, &tolvamere::segment_summary::to); },
-          docs::to_hz)
-      .def_property_readonly(
-          "n",
-          [](python_summary& s) { return segment_column(s, &tolvamere::segment_summary::slope); },
-          docs::n)
-      .def_property_readonly(
-          "db_per_octave",
-          [](python_summary& s) {
-            return segment_column(s, &tolvamere::segment_summary::db_per_octave);
-          },
-          docs::db_per_octave)
-      .def_property_readonly(
-          "mean_square",
-          [](python_summary& s) {
-            return segment_column(s, &tolvamere::segment_summary::mean_square);
-          },
-          docs::mean_square)
-      .def_property_readonly(
-          "share",
-          [](python_summary& s) { return segment_column(s, &tolvamere::segment_summary::share); },
-          docs::share)
-      .def("__repr__", [](const python_summary& s) {
-        return "Summary(grms=" + tolvamere::four_digits(s.totals.grms) +
-               ", velocity_rms=" + tolvamere::four_digits(s.totals.velocity_rms) +
-               ", displacement_rms=" + tolvamere::four_digits(s.totals.displacement_rms) +
-               ", displacement_peak_to_peak=" +
-               tolvamere::four_digits(s.totals.displacement_peak_to_peak) + ")";
-      });
+  auto bound_summary =
+      py::class_<python_summary>(module, "Summary", docs::summary_class)
+          .def_property_readonly(
+              "grms", [](const python_summary& s) { return s.totals.grms; }, docs::grms)
+          .def_property_readonly(
+              "velocity_rms", [](const python_summary& s) { return s.totals.velocity_rms; },
+              docs::velocity_rms)
+          .def_property_readonly(
+              "displacement_rms", [](const python_summary& s) { return s.totals.displacement_rms; },
+              docs::displacement_rms)
+          .def_property_readonly(
+              "displacement_peak_to_peak",
+              [](const python_summary& s) { return s.totals.displacement_peak_to_peak; },
+              docs::displacement_peak_to_peak)
+          .def_property_readonly(
+              "from_hz",
+              [](python_summary& s) {
+                return segment_column(s, &tolvamere::segment_summary::from);
+              },
+              docs::from_hz)
+          .def_property_readonly(
+              "to_hz",
+              [](python_summary& s) { return segment_column(s, &tolvamere::segment_summary::to); },
+              docs::to_hz)
+          .def_property_readonly(
+              "n",
+              [](python_summary& s) {
+                return segment_column(s, &tolvamere::segment_summary::slope);
+              },
+              docs::n)
+          .def_property_readonly(
+              "db_per_octave",
+              [](python_summary& s) {
+                return segment_column(s, &tolvamere::segment_summary::db_per_octave);
+              },
+              docs::db_per_octave)
+          .def_property_readonly(
+              "mean_square",
+              [](python_summary& s) {
+                return segment_column(s, &tolvamere::segment_summary::mean_square);
+              },
+              docs::mean_square)
+          .def_property_readonly(
+              "share",
+              [](python_summary& s) {
+                return segment_column(s, &tolvamere::segment_summary::share);
+              },
+              docs::share);
 
-  py::class_<python_envelope>(module, "Envelope", docs::envelope_class)
-      .def_property_readonly(
-          "profile", [](const python_envelope& e) { return e.enveloped; }, docs::envelope_profile)
-      .def_property_readonly(
-          "crossings",
-          [](const python_envelope& e) { return read_only(py::array(py::cast(e.crossings))); },
-          docs::crossings)
-      .def_property_readonly(
-          "governing",
-          [](const python_envelope& e) {
-            return read_only(py::array_t<std::int64_t>(static_cast<py::ssize_t>(e.governing.size()),
-                                                       e.governing.data()));
-          },
-          docs::governing);
+  auto bound_envelope =
+      py::class_<python_envelope>(module, "Envelope", docs::envelope_class)
+          .def_property_readonly(
+              "profile", [](const python_envelope& e) { return e.enveloped; },
+              docs::envelope_profile)
+          .def_property_readonly(
+              "crossings",
+              [](const python_envelope& e) { return read_only(py::array(py::cast(e.crossings))); },
+              docs::crossings)
+          .def_property_readonly(
+              "governing",
+              [](const python_envelope& e) {
+                return read_only(py::array_t<std::int64_t>(
+                    static_cast<py::ssize_t>(e.governing.size()), e.governing.data()));
+              },
+              docs::governing);
 
   module.def("read_profile", &read_profile, py::arg("path") = py::none(), py::kw_only(),
              py::arg("text") = py::none(), py::arg("kind") = py::none(), docs::read_profile);
@@ -888,108 +931,133 @@ PYBIND11_MODULE(tolvamere, module) {
   module.def(
       "shortest_text", [](double value) { return tolvamere::shortest_text(value); },
       py::arg("value"), docs::shortest_text);
-  py::class_<python_response>(module, "Response", docs::response_class)
-      .def_readonly("fn", &python_response::fn, docs::response_fn)
-      .def_readonly("q", &python_response::q)
-      .def_readonly("grms", &python_response::grms, docs::response_grms)
-      .def_readonly("relative_displacement_rms", &python_response::relative_displacement_rms,
-                    docs::response_displacement)
-      .def_readonly("miles_grms", &python_response::miles_grms, docs::miles_grms)
-      .def_readonly("miles_relative_displacement_rms",
-                    &python_response::miles_relative_displacement_rms, docs::miles_displacement)
-      .def_readonly("peak_factor", &python_response::peak_factor, docs::peak_factor)
-      .def_readonly("peak", &python_response::peak, docs::peak);
+  auto bound_response =
+      py::class_<python_response>(module, "Response", docs::response_class)
+          .def_readonly("fn", &python_response::fn, docs::response_fn)
+          .def_readonly("q", &python_response::q)
+          .def_readonly("grms", &python_response::grms, docs::response_grms)
+          .def_readonly("relative_displacement_rms", &python_response::relative_displacement_rms,
+                        docs::response_displacement)
+          .def_readonly("miles_grms", &python_response::miles_grms, docs::miles_grms)
+          .def_readonly("miles_relative_displacement_rms",
+                        &python_response::miles_relative_displacement_rms, docs::miles_displacement)
+          .def_readonly("peak_factor", &python_response::peak_factor, docs::peak_factor)
+          .def_readonly("peak", &python_response::peak, docs::peak);
   module.def("vrs", &vrs, py::arg("profile"), py::arg("fn"), py::kw_only(), py::arg("q"),
              py::arg("duration") = py::none(), py::arg("peak") = "davenport", docs::vrs);
   module.def("octave_frequencies", &octave_frequencies, py::arg("from_hz"), py::arg("to_hz"),
              py::kw_only(), py::arg("per_octave"), docs::octave_frequencies);
 
-  py::class_<python_shaker>(module, "ShakerAssessment", docs::shaker_class)
-      .def_property_readonly("force_rms",
-                             [](const python_shaker& s) { return s.assessment.force_rms; })
-      .def_property_readonly("acceleration_peak",
-                             [](const python_shaker& s) { return s.assessment.acceleration_peak; })
-      .def_property_readonly("velocity_peak",
-                             [](const python_shaker& s) { return s.assessment.velocity_peak; })
-      .def_property_readonly(
-          "displacement_peak_to_peak",
-          [](const python_shaker& s) { return s.assessment.displacement_peak_to_peak; })
-      .def_property_readonly(
-          "uses",
-          [](const python_shaker& s) {
-            py::list uses;
-            for (const tolvamere::rating_use& use : s.assessment.uses) {
-              uses.append(py::make_tuple(rating_text(use.rating), use.demand, use.rated, use.use));
-            }
-            return uses;
-          },
-          docs::shaker_uses)
-      .def_property_readonly(
-          "governing", [](const python_shaker& s) { return rating_text(s.assessment.governing); })
-      .def_property_readonly("fits", [](const python_shaker& s) { return s.assessment.fits; })
-      .def_property_readonly("scale_db",
-                             [](const python_shaker& s) { return s.assessment.scale_db; })
-      .def_property_readonly(
-          "lowest_start",
-          [](const python_shaker& s) -> py::object {
-            if (!s.started) {
-              return py::none();
-            }
-            const tolvamere::lowest_start& start = *s.assessment.start;
-            return py::make_tuple(start.frequency, start.grms, start.displacement_peak_to_peak,
-                                  *s.started);
-          },
-          docs::lowest_start);
+  auto bound_shaker =
+      py::class_<python_shaker>(module, "ShakerAssessment", docs::shaker_class)
+          .def_property_readonly("force_rms",
+                                 [](const python_shaker& s) { return s.assessment.force_rms; })
+          .def_property_readonly(
+              "acceleration_peak",
+              [](const python_shaker& s) { return s.assessment.acceleration_peak; })
+          .def_property_readonly("velocity_peak",
+                                 [](const python_shaker& s) { return s.assessment.velocity_peak; })
+          .def_property_readonly(
+              "displacement_peak_to_peak",
+              [](const python_shaker& s) { return s.assessment.displacement_peak_to_peak; })
+          .def_property_readonly(
+              "uses",
+              [](const python_shaker& s) {
+                py::list uses;
+                for (const tolvamere::rating_use& use : s.assessment.uses) {
+                  uses.append(
+                      py::make_tuple(rating_text(use.rating), use.demand, use.rated, use.use));
+                }
+                return uses;
+              },
+              docs::shaker_uses)
+          .def_property_readonly(
+              "governing",
+              [](const python_shaker& s) { return rating_text(s.assessment.governing); })
+          .def_property_readonly("fits", [](const python_shaker& s) { return s.assessment.fits; })
+          .def_property_readonly("scale_db",
+                                 [](const python_shaker& s) { return s.assessment.scale_db; })
+          .def_property_readonly(
+              "lowest_start",
+              [](const python_shaker& s) -> py::object {
+                if (!s.started) {
+                  return py::none();
+                }
+                const tolvamere::lowest_start& start = *s.assessment.start;
+                return py::make_tuple(start.frequency, start.grms, start.displacement_peak_to_peak,
+                                      *s.started);
+              },
+              docs::lowest_start);
   module.def("shaker", &shaker, py::arg("profile"), py::kw_only(), py::arg("mass"),
              py::arg("force"), py::arg("velocity") = py::none(), py::arg("stroke") = py::none(),
              py::arg("acceleration") = py::none(), py::arg("sigma") = 3.0,
              py::arg("rolloff") = py::none(), docs::shaker);
 
-  py::class_<tolvamere::sine_solution>(module, "SineSolution", docs::sine_class)
-      .def_property_readonly(
-          "crossovers",
-          [](const tolvamere::sine_solution& s) {
-            py::list crossovers;
-            for (const tolvamere::sine_crossover& c : s.crossovers) {
-              crossovers.append(py::make_tuple(limit_text(c.lower), limit_text(c.upper),
-                                               c.frequency, c.on_level));
-            }
-            return crossovers;
-          },
-          docs::sine_crossovers)
-      .def_property_readonly(
-          "bands",
-          [](const tolvamere::sine_solution& s) {
-            py::list bands;
-            for (const tolvamere::sine_band& band : s.bands) {
-              bands.append(py::make_tuple(limit_text(band.limit), band.from, band.to));
-            }
-            return bands;
-          },
-          docs::sine_bands)
-      .def_readonly("velocity_never_governs", &tolvamere::sine_solution::velocity_never_governs);
+  auto bound_sine =
+      py::class_<tolvamere::sine_solution>(module, "SineSolution", docs::sine_class)
+          .def_property_readonly(
+              "crossovers",
+              [](const tolvamere::sine_solution& s) {
+                py::list crossovers;
+                for (const tolvamere::sine_crossover& c : s.crossovers) {
+                  crossovers.append(py::make_tuple(limit_text(c.lower), limit_text(c.upper),
+                                                   c.frequency, c.on_level));
+                }
+                return crossovers;
+              },
+              docs::sine_crossovers)
+          .def_property_readonly(
+              "bands",
+              [](const tolvamere::sine_solution& s) {
+                py::list bands;
+                for (const tolvamere::sine_band& band : s.bands) {
+                  bands.append(py::make_tuple(limit_text(band.limit), band.from, band.to));
+                }
+                return bands;
+              },
+              docs::sine_bands)
+          .def_readonly("velocity_never_governs",
+                        &tolvamere::sine_solution::velocity_never_governs);
   module.def("sine", &sine, py::kw_only(), py::arg("acceleration"),
              py::arg("velocity") = py::none(), py::arg("displacement_pp") = py::none(),
              py::arg("displacement_peak") = py::none(), docs::sine);
 
-  py::class_<tolvamere::sweep_time>(module, "SweepTime", docs::sweep_class)
-      .def_readonly("octaves", &tolvamere::sweep_time::octaves)
-      .def_readonly("minutes", &tolvamere::sweep_time::minutes)
-      .def_readonly("cycles", &tolvamere::sweep_time::cycles)
-      .def_readonly("up_and_down_minutes", &tolvamere::sweep_time::up_and_down_minutes)
-      .def_readonly("up_and_down_cycles", &tolvamere::sweep_time::up_and_down_cycles);
+  auto bound_sweep =
+      py::class_<tolvamere::sweep_time>(module, "SweepTime", docs::sweep_class)
+          .def_readonly("octaves", &tolvamere::sweep_time::octaves)
+          .def_readonly("minutes", &tolvamere::sweep_time::minutes)
+          .def_readonly("cycles", &tolvamere::sweep_time::cycles)
+          .def_readonly("up_and_down_minutes", &tolvamere::sweep_time::up_and_down_minutes)
+          .def_readonly("up_and_down_cycles", &tolvamere::sweep_time::up_and_down_cycles);
   module.def("sweep", &sweep, py::arg("from_hz"), py::arg("to_hz"), py::kw_only(),
              py::arg("octaves_per_minute") = py::none(), py::arg("decades_per_minute") = py::none(),
              py::arg("hz_per_second") = py::none(), py::arg("hz_per_minute") = py::none(),
              docs::sweep);
 
-  py::class_<python_compression>(module, "Compression", docs::compression_class)
-      .def_property_readonly("profile", [](const python_compression& c) { return c.compressed; })
-      .def_property_readonly("psd_factor",
-                             [](const python_compression& c) { return c.factors.psd_factor; })
-      .def_property_readonly("grms_factor",
-                             [](const python_compression& c) { return c.factors.grms_factor; })
-      .def_property_readonly("db", [](const python_compression& c) { return c.factors.db; });
+  auto bound_compression =
+      py::class_<python_compression>(module, "Compression", docs::compression_class)
+          .def_property_readonly("profile",
+                                 [](const python_compression& c) { return c.compressed; })
+          .def_property_readonly("psd_factor",
+                                 [](const python_compression& c) { return c.factors.psd_factor; })
+          .def_property_readonly("grms_factor",
+                                 [](const python_compression& c) { return c.factors.grms_factor; })
+          .def_property_readonly("db", [](const python_compression& c) { return c.factors.db; });
   module.def("compress", &compress, py::arg("profile"), py::kw_only(), py::arg("from_time"),
              py::arg("to_time"), py::arg("exponent"), docs::compress);
+
+  // Results print as what they hold.
+  add_repr(bound_summary, "Summary",
+           {"grms", "velocity_rms", "displacement_rms", "displacement_peak_to_peak"});
+  add_repr(bound_envelope, "Envelope", {"profile", "crossings", "governing"});
+  add_repr(bound_response, "Response",
+           {"fn", "q", "grms", "miles_grms", "relative_displacement_rms",
+            "miles_relative_displacement_rms", "peak_factor", "peak"});
+  add_repr(bound_shaker, "ShakerAssessment",
+           {"force_rms", "acceleration_peak", "velocity_peak", "displacement_peak_to_peak",
+            "governing", "fits", "scale_db", "uses", "lowest_start"});
+  add_repr(bound_sine, "SineSolution", {"crossovers", "bands", "velocity_never_governs"});
+  add_repr(bound_sweep, "SweepTime",
+           {"octaves", "minutes", "cycles", "up_and_down_minutes", "up_and_down_cycles"});
+  add_repr(bound_compression, "Compression", {"profile", "psd_factor", "grms_factor", "db"});
 }

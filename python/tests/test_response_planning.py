@@ -116,3 +116,30 @@ def test_response_errors():
         tv.sine(acceleration=10, displacement_pp=0.01, displacement_peak=0.005)
     with pytest.raises(TypeError):
         tv.shaker(PSD, mass=50, force=5000, rolloff=24)
+
+
+def test_results_print_as_what_they_hold():
+    # Floats to four digits as the tool shows them, profiles by their first
+    # line, arrays and None as Python writes them.
+    flat = tv.profile([20, 2000], [0.01, 0.01])
+    cases = [
+        (tv.sweep(5, 2000, octaves_per_minute=1),
+         "SweepTime(octaves=8.644, minutes=8.644, cycles=172700, up_and_down_minutes=17.29, "
+         "up_and_down_cycles=345400)"),
+        (tv.sine(acceleration=10, velocity=0.5, displacement_pp=0.0254),
+         "SineSolution(crossovers=[('displacement', 'velocity', 6.266, True), "
+         "('displacement', 'acceleration', 13.99, False), ('velocity', 'acceleration', 31.22, True)], "
+         "bands=[('displacement', 0, 6.266), ('velocity', 6.266, 31.22), ('acceleration', 31.22, inf)], "
+         "velocity_never_governs=False)"),
+        # 4 times shorter with b = 8: the PSD times 4^(1/4) = sqrt(2), 1.505 dB.
+        (tv.compress(flat, from_time=3600, to_time=900, exponent=8),
+         "Compression(profile=<Profile: a PSD, 2 breakpoints, 20 to 2000 Hz>, psd_factor=1.414, "
+         "grms_factor=1.189, db=1.505)"),
+    ]
+    for result, text in cases:
+        assert repr(result) == text
+    # sqrt(0.01 * 1980) = 4.45 G rms.
+    assert repr(tv.summarize(flat)).startswith("Summary(grms=4.45, velocity_rms=")
+    many = repr(tv.vrs(flat, [100, 200], q=10))
+    assert many.startswith("Response(fn=array([100., 200.]), q=10, grms=array([") and many.endswith(
+        "peak_factor=None, peak=None)")
