@@ -49,6 +49,7 @@ export function saved_text(state) {
     units: state.units,
     sigma: state.sigma,
     planning: state.planning,
+    title: state.title,
   });
 }
 
@@ -111,9 +112,11 @@ const same_keys = (object, keys) =>
 
 // What is wrong with a decoded state, or null when it is whole.
 function damage(saved) {
-  // Work saved before the planning panels has no planning fields.
+  // Work saved before the planning panels has no planning fields, and
+  // before the figure's title none for that.
   const keys = ["v", "profiles", "chosen", "envelope", "tolerance", "units", "sigma"];
-  if (!same_keys(saved, keys) && !same_keys(saved, [...keys, "planning"])) {
+  const known = [keys, [...keys, "planning"], [...keys, "planning", "title"]];
+  if (!known.some((fields) => same_keys(saved, fields))) {
     return "its fields are not the workbench's";
   }
   if (saved.v !== version) {
@@ -157,6 +160,7 @@ function damage(saved) {
   }
   if (saved.units !== "metric" && saved.units !== "imperial") return "its units are damaged";
   if (!is_text(saved.sigma)) return "its sigma multiple is damaged";
+  if (saved.title !== undefined && !is_text(saved.title)) return "its figure title is damaged";
   if (saved.planning !== undefined) {
     const defaults = planning_defaults();
     const whole =
@@ -182,7 +186,7 @@ export function read_saved(text) {
   }
   const wrong = saved === null ? "it is not readable text of the workbench" : damage(saved);
   if (wrong !== null) return { reason: wrong };
-  const state = { planning: planning_defaults(), ...saved };
+  const state = { planning: planning_defaults(), title: "", ...saved };
   delete state.v;
   return { state };
 }

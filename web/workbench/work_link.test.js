@@ -48,6 +48,7 @@ function full_state() {
     units: "imperial",
     sigma: "2.5",
     planning,
+    title: "Qualification, Z axis — 2 profiles",
   };
 }
 
@@ -177,6 +178,12 @@ test("a damaged link gives an error that says the workbench starts empty, never 
     ["a tolerance as a number", fragment_of(saved((s) => (s.tolerance.above = 3))), /tolerance/],
     ["unknown units", fragment_of(saved((s) => (s.units = "si"))), /units/],
     ["a sigma multiple as a number", fragment_of(saved((s) => (s.sigma = 3))), /sigma/],
+    [
+      "a title as a number",
+      fragment_of(saved((s) => ((s.planning = planning_defaults()), (s.title = 3)))),
+      /title/,
+    ],
+    ["a title without planning", fragment_of(saved((s) => (s.title = "Z"))), /fields/],
     ["planning as text", fragment_of(saved((s) => (s.planning = "shaker"))), /planning/],
     [
       "a planning panel missing",
@@ -215,6 +222,8 @@ test("work saved before the planning panels loads, with their fields as they sta
   const old = saved();
   const { state } = decode_fragment(fragment_of(old));
   assert.deepEqual(state.planning, planning_defaults());
+  // Nor had it a figure title: the drawn profiles' names stand for it.
+  assert.equal(state.title, "");
   assert.deepEqual(state.profiles, old.profiles);
   assert.deepEqual(
     decode_stored(JSON.stringify(old), "abcdefgh1234").state.planning,

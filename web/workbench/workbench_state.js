@@ -51,6 +51,9 @@ export function empty_state() {
     units: "metric",
     sigma: "3",
     planning: planning_defaults(),
+    // The report figure's title as typed; empty, it is the drawn profiles'
+    // names.
+    title: "",
   };
 }
 
