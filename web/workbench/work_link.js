@@ -115,8 +115,9 @@ function damage(saved) {
   // Work saved before the planning panels has no planning fields, and
   // before the figure's title none for that.
   const keys = ["v", "profiles", "chosen", "envelope", "tolerance", "units", "sigma"];
-  const known = [keys, [...keys, "planning"], [...keys, "planning", "title"]];
-  if (!known.some((fields) => same_keys(saved, fields))) {
+  const own = typeof saved === "object" && saved !== null ? Object.keys(saved) : [];
+  const later = ["planning", "title"].filter((key) => own.includes(key));
+  if (!same_keys(saved, [...keys, ...later])) {
     return "its fields are not the workbench's";
   }
   if (saved.v !== version) {

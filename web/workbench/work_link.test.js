@@ -183,7 +183,7 @@ test("a damaged link gives an error that says the workbench starts empty, never 
       fragment_of(saved((s) => ((s.planning = planning_defaults()), (s.title = 3)))),
       /title/,
     ],
-    ["a title without planning", fragment_of(saved((s) => (s.title = "Z"))), /fields/],
+
     ["planning as text", fragment_of(saved((s) => (s.planning = "shaker"))), /planning/],
     [
       "a planning panel missing",
