@@ -215,6 +215,29 @@ module.exports = function scale_groups({ open_page, no_axe_violations }) {
       const state = await page.evaluate(() => tolvamere_test.workbench.state());
       assert.equal(state.profiles[0].rows[target][0], "5");
       assert.equal(state.profiles[0].rows.length, rows);
+      // The table is as tall with the message's row built as with it left
+      // out, above or below the rows in view: the spacers count it (to
+      // within the rounding of the rows' heights to whole pixels, which
+      // the spacers take).
+      const message_height = await page.$eval(message, (tr) => tr.offsetHeight);
+      const height_at = (fraction) =>
+        page.evaluate(async (f) => {
+          const box = document.getElementById("wb-drop");
+          if (f !== null) box.scrollTop = f * (box.scrollHeight - box.clientHeight);
+          await new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done)));
+          return box.scrollHeight;
+        }, fraction);
+      const with_message = await height_at(null);
+      for (const fraction of [0, 1]) {
+        const height = await height_at(fraction);
+        assert.ok(
+          Math.abs(height - with_message) < message_height / 2,
+          `${height} px against ${with_message} px, the message ${message_height} px`,
+        );
+      }
+      // Back where the edit was made (the last place scrolled to above).
+      await height_at(0.25);
+      await page.waitForSelector(message);
       await page.fill(cell(target, 0), String(10 + target));
       await page.waitForFunction(() => !document.querySelector("#wb-table tr.wb-message-row"));
 

@@ -209,6 +209,13 @@ export function mount_table(h, hooks) {
       list.push({ text: `${m.kind}, line ${m.line}: ${m.text}`, error: m.kind === "Error" });
       by_row.set(r, list);
     }
+    // The message rows under rows not built are in the spacers' height.
+    const last = first + rows_shown.length;
+    const outside = [...by_row.keys()];
+    table_window.messages(
+      outside.filter((r) => r < first).length,
+      outside.filter((r) => r >= last).length,
+    );
     const message_key = JSON.stringify([...by_row]);
     const messages_changed = message_key !== shown_messages;
     if (messages_changed) {

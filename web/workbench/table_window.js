@@ -23,22 +23,31 @@ export function rows_in_view({ count, row_height, top, view_height }) {
 }
 
 // mount_table_window({ box, body, count(), render(first, last) }) -> {
-// range(), reveal(row) }. `box` scrolls and holds the table whose rows are in
+// range(), spacers(first, last), messages(above, below), reveal(row) }. `box` scrolls and holds the table whose rows are in
 // `body`; render(first, last) puts those rows' elements in place (see
 // between the spacers) and is called again as the view moves. range() is the
 // window now (for a table new to the box, its top); spacers(first, last) are
 // the rows that stand for those left out above and below (null where none);
-// reveal(row) scrolls the box so that the row is in view and builds it, so
+// messages(above, below) makes them as tall as the message rows under the
+// rows they stand for, too, so that the table is as tall whichever rows are
+// built; reveal(row) scrolls the box so that the row is in view and builds it, so
 // that it can take the focus.
 export function mount_table_window({ box, body, count, render }) {
   const view = box.ownerDocument.defaultView;
   let shown = { first: 0, last: 0 };
   let row_height = 0;
+  let message_height = 0;
   let scheduled = false;
+  // The spacers built, and the height of the message rows the one above
+  // stands for besides its rows.
+  let built = { above: null, below: null, rows_above: 0, rows_below: 0 };
+  let messages_above_height = 0;
 
   function measure() {
     const row = body.querySelector("tr[data-row]");
     if (row && row.offsetHeight > 0) row_height = row.offsetHeight;
+    const message = body.querySelector("tr.wb-message-row");
+    if (message && message.offsetHeight > 0) message_height = message.offsetHeight;
   }
 
   // The window for the box as scrolled now.
@@ -47,7 +56,7 @@ export function mount_table_window({ box, body, count, render }) {
     return rows_in_view({
       count: count(),
       row_height,
-      top: box.scrollTop - body.offsetTop,
+      top: box.scrollTop - body.offsetTop - messages_above_height,
       view_height: box.clientHeight,
     });
   }
@@ -92,7 +101,22 @@ export function mount_table_window({ box, body, count, render }) {
         return tr;
       };
       const n = count();
-      return { above: first > 0 ? spacer(first) : null, below: last < n ? spacer(n - last) : null };
+      built = {
+        above: first > 0 ? spacer(first) : null,
+        below: last < n ? spacer(n - last) : null,
+        rows_above: first,
+        rows_below: n - last,
+      };
+      messages_above_height = 0;
+      return { above: built.above, below: built.below };
+    },
+    messages(above, below) {
+      measure();
+      const height = row_height || 34;
+      const each = message_height || height;
+      messages_above_height = above * each;
+      if (built.above) built.above.style.height = `${built.rows_above * height + above * each}px`;
+      if (built.below) built.below.style.height = `${built.rows_below * height + below * each}px`;
     },
     reveal(row) {
       if (count() <= whole_up_to || (row >= shown.first + 2 && row < shown.last - 2)) return;
