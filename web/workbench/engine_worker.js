@@ -2,12 +2,15 @@
 // made from the page's own script (from its worker marker on: the page's
 // bundle, which calls serve where there is no document, and the program's
 // Emscripten glue, see build_page.cjs), on the program's compiled
-// wasm that the page hands over, through the same calls as the page's own
-// instance (workbench_engine.js). It reads a file as it arrives, saying how
+// wasm that the page hands over, through the engine's calls
+// (workbench_engine.js): the page's one instance of them. It reads a file as it arrives, saying how
 // far it is, splits it, and hands back the rows in parts small enough for
-// the page to take between frames. Requests are answered in order; the page
-// ends them all by ending the worker.
+// the page to take between frames. It holds each slot's rows, which a read
+// changes by the splice the page sends (row_change.js), and the rows of the
+// file last opened, which a read may take whole. Requests are answered in
+// order; the page ends them all by ending the worker.
 
+import { rows_changed } from "./row_change.js";
 import { start_engine } from "./workbench_engine.js";
 
 // Rows a part: a part is taken on the main thread in a few milliseconds.
@@ -34,12 +37,32 @@ async function bytes_of(file, say) {
   return bytes.subarray(0, at);
 }
 
+// Each slot's rows as last read, and the rows of the file last opened.
+const slot_rows = [];
+let opened = [];
+
+// read(slot, kind, change, units): the slot's rows with `change` made
+// ({ at, removed, added }, or { opened: true } for the rows of the file
+// last opened), read by the engine.
+function read(engine, slot, kind, change, units) {
+  const rows = change.opened ? opened : rows_changed(slot_rows[slot] ?? [], change);
+  if (change.opened) opened = [];
+  slot_rows[slot] = rows;
+  return engine.read(slot, kind, rows, units);
+}
+
+function keep(engine, count) {
+  slot_rows.length = Math.min(slot_rows.length, count);
+  return engine.keep(count);
+}
+
 async function open(engine, id, { file, levels, units }) {
   const say = (progress) => globalThis.postMessage({ id, progress });
   const bytes = await bytes_of(file, say);
   say({ read: bytes.length, size: file.size, splitting: true });
   const split = engine.split(bytes, levels, units);
   const rows = split.rows ?? [];
+  opened = rows;
   for (let r = 0; r < rows.length; r += part) {
     globalThis.postMessage({ id, rows: rows.slice(r, r + part) });
   }
@@ -64,7 +87,13 @@ export function serve() {
     last = last.then(() => {
       if (call === "open") return open(engine, id, args[0]);
       if (!calls.includes(call)) throw new Error(`no call ${call}`);
-      globalThis.postMessage({ id, answer: engine[call](...args) });
+      const answer =
+        call === "read"
+          ? read(engine, ...args)
+          : call === "keep"
+            ? keep(engine, ...args)
+            : engine[call](...args);
+      globalThis.postMessage({ id, answer });
     });
   };
 }
