@@ -234,6 +234,7 @@ module.exports = function workbench_groups({
       // Imperial units and a 2-sigma peak-to-peak.
       await page.selectOption("#wb-units", "imperial");
       await page.fill("#wb-sigma", "2");
+      await settle(page);
       assert.equal(
         await results_row(page, 1),
         `1. Profile 1|6.064 G|2.071 in/s|0.007662 in|0.03065 in`,
@@ -243,6 +244,7 @@ module.exports = function workbench_groups({
       const reason = "No peak-to-peak: the σ multiple is a number above 0.";
       for (const sigma of ["0", "-2", "abc", "", "1e999"]) {
         await page.fill("#wb-sigma", sigma);
+        await settle(page);
         assert.equal((await results_row(page, 1)).split("|")[4], "—", sigma);
         assert.equal(await page.textContent("#wb-pp-heading"), "Peak-to-peak (— σ)", sigma);
         assert.equal(await page.textContent("#wb-sigma-note"), reason, sigma);
@@ -264,6 +266,7 @@ module.exports = function workbench_groups({
       ];
       for (const text of page_text) assert.doesNotMatch(text, /\bnan\b/i);
       await page.fill("#wb-sigma", "2");
+      await settle(page);
       assert.equal(await page.textContent("#wb-sigma-note"), "");
       assert.equal(await page.getAttribute("#wb-sigma", "aria-invalid"), null);
       // A slope that disagrees with its levels: the warning beside its row.
@@ -276,6 +279,7 @@ module.exports = function workbench_groups({
       );
       // An error: named on its row, the inputs marked invalid.
       await page.fill(cell(2, 0), "70");
+      await settle(page);
       assert.match(await page.textContent("#wb-table tr.wb-message-row.error"), /^Error, line 3: /);
       assert.equal(await page.$eval(cell(2, 0), (i) => i.getAttribute("aria-invalid")), "true");
       assert.match(await results_row(page, 1), /see its messages/);
@@ -367,6 +371,7 @@ module.exports = function workbench_groups({
       await page.fill(cell(0, 0), "20");
       await page.fill(cell(1, 0), "80");
       await page.fill(cell(1, 2), "3 dB/oct");
+      await settle(page);
       assert.equal(await page.locator("#wb-table tr.wb-message-row").count(), 0);
       assert.equal(await page.textContent('#wb-table tr[data-row="1"] .wb-db'), "3");
       // A cell of several bytes a character (a minus sign copied from a
@@ -378,6 +383,7 @@ module.exports = function workbench_groups({
       );
       assert.equal(await page.locator("#wb-table tr.wb-message-row").count(), 0);
       await page.fill(cell(1, 2), "–3 dB/oct");
+      await settle(page);
       assert.equal(
         await page.textContent("#wb-table tr.wb-message-row.error"),
         'Error, line 2: slope is not a number: "–3 dB/oct"',
@@ -633,6 +639,7 @@ module.exports = function workbench_groups({
       await page.fill("#wb-above", "3");
       await page.fill("#wb-below", "3");
       await page.selectOption("#wb-checked", "3");
+      await settle(page);
       const dashes = await page.$$eval('#wb-chart path[data-role="tolerance"]', (paths) =>
         paths.map((p) => p.getAttribute("stroke-dasharray")),
       );
@@ -832,6 +839,7 @@ module.exports = function workbench_groups({
       await page.keyboard.press("x");
       await page.waitForSelector("#status:not([hidden])");
       await page.fill(cell(2, 1), "0.2");
+      await settle(page);
       assert.match(await results_row(page, 2), /^2\. Two-line profile\|\d/);
       assert.notEqual((await results_row(page, 2)).split("|")[1], "7.092 G");
       assert.deepEqual(session.errors, []);
@@ -899,10 +907,12 @@ module.exports = function workbench_groups({
       assert.equal(await page.getAttribute(cell(1, 0), "placeholder"), "49.77");
       // Remove row 3 by keyboard: the focus stays in the table, in its column.
       await page.keyboard.press("Control+Delete");
+      await settle(page);
       assert.equal(await page.locator("#wb-table tbody tr[data-row]").count(), 2);
       assert.equal((await focus()).id, "Row 2, level (G²/Hz)");
       // The row's button removes it by pointer.
       await page.click('button[aria-label="Remove row 1"]');
+      await settle(page);
       assert.deepEqual(
         await page.evaluate(() => tolvamere_test.workbench.state().profiles[0].rows),
         [["", "0.16", "+6"]],

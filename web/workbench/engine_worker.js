@@ -1,15 +1,17 @@
 // The workbench's engine off the page's main thread: this runs in a Worker
 // made from the page's own script (from its worker marker on: the page's
 // bundle, which calls serve where there is no document, and the program's
-// Emscripten glue, see build_page.cjs), on the program's compiled
-// wasm that the page hands over, through the engine's calls
-// (workbench_engine.js): the page's one instance of them. It reads a file as it arrives, saying how
-// far it is, splits it, and hands back the rows in parts small enough for
-// the page to take between frames. It holds each slot's rows, which a read
-// changes by the splice the page sends (row_change.js), and the rows of the
-// file last opened, which a read may take whole. Requests are answered in
-// order; the page ends them all by ending the worker.
+// Emscripten glue, see build_page.cjs), on the program's compiled wasm that
+// the page hands over, through the engine's calls (workbench_engine.js):
+// the page's one instance of them. It reads a file as it arrives, saying
+// how far it is, splits it, and hands back the rows in parts small enough
+// for the page to take between frames. It holds each slot's rows, which a
+// read changes by the splice the page sends (row_change.js), and the rows
+// of the file last opened, which a read may take whole. Answers go packed
+// (answer_packing.js). Requests are answered in order, but for the
+// planning's: see serve. The page ends them all by ending the worker.
 
+import { pack } from "./answer_packing.js";
 import { rows_changed } from "./row_change.js";
 import { start_engine } from "./workbench_engine.js";
 
@@ -69,31 +71,93 @@ async function open(engine, id, { file, levels, units }) {
   globalThis.postMessage({ id, answer: { ...split, rows: undefined } });
 }
 
+// A macrotask later: the messages that came meanwhile are taken.
+function a_moment(ms = 0) {
+  if (ms > 0) return new Promise((resolve) => setTimeout(resolve, ms));
+  const channel = new globalThis.MessageChannel();
+  return new Promise((resolve) => {
+    channel.port1.onmessage = resolve;
+    channel.port2.postMessage(null);
+  });
+}
+
+// How long the queue is quiet, holding only the planning's calls, before
+// one runs: a plan of a long profile takes the engine most of a second,
+// which the next key's recompute would wait for.
+const quiet_ms = 150;
+
 export function serve() {
   let engine = null;
-  // One request at a time, in the order they came: a file's reading waits
-  // for its chunks, and the calls after it wait for it.
-  let last = Promise.resolve();
+  // The requests not yet taken, in the order they came.
+  const queue = [];
+  let running = false;
+
+  function answer(id, call, args) {
+    if (!calls.includes(call)) throw new Error(`no call ${call}`);
+    const given =
+      call === "read"
+        ? read(engine, ...args)
+        : call === "keep"
+          ? keep(engine, ...args)
+          : engine[call](...args);
+    const { packed, transfer } = pack(given);
+    globalThis.postMessage({ id, answer: given, packed }, transfer);
+  }
+
+  // One request at a time (a file's reading waits for its chunks, and the
+  // calls after it wait for it), in the order they came, but that a plan
+  // waits for every other call and for a quiet moment: it answers for the
+  // rows as they are by then, and the page shows only each panel's latest
+  // plan anyway, so a plan that a later one of its panel follows is
+  // answered as passed over.
+  async function run() {
+    running = true;
+    while (queue.length > 0) {
+      let at = queue.findIndex((request) => request.call !== "plan");
+      if (at < 0) {
+        await a_moment(quiet_ms);
+        at = Math.max(
+          0,
+          queue.findIndex((request) => request.call !== "plan"),
+        );
+      }
+      const [{ id, call, args }] = queue.splice(at, 1);
+      try {
+        if (call === "open") await open(engine, id, args[0]);
+        else answer(id, call, args);
+      } catch (error) {
+        // An error of the worker's (a file beyond its memory), which the
+        // page takes as such: it ends this worker.
+        setTimeout(() => {
+          throw error;
+        });
+        return;
+      }
+      await a_moment();
+    }
+    running = false;
+  }
+
   globalThis.onmessage = ({ data }) => {
     if (data.module) {
       globalThis.tolvamere_program_module = Promise.resolve(data.module);
-      last = start_engine().then((started) => {
+      start_engine().then((started) => {
         engine = started;
         globalThis.postMessage({ ready: true });
       });
       return;
     }
-    const { id, call, args } = data;
-    last = last.then(() => {
-      if (call === "open") return open(engine, id, args[0]);
-      if (!calls.includes(call)) throw new Error(`no call ${call}`);
-      const answer =
-        call === "read"
-          ? read(engine, ...args)
-          : call === "keep"
-            ? keep(engine, ...args)
-            : engine[call](...args);
-      globalThis.postMessage({ id, answer });
-    });
+    if (data.call === "plan") {
+      const what = data.args[0];
+      const passed = queue.findIndex(
+        (request) => request.call === "plan" && request.args[0] === what,
+      );
+      if (passed >= 0) {
+        const [{ id }] = queue.splice(passed, 1);
+        globalThis.postMessage({ id, answer: { ok: false, passed_over: true } });
+      }
+    }
+    queue.push(data);
+    if (!running) run();
   };
 }

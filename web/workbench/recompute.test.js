@@ -76,7 +76,7 @@ function fake_worker() {
   const open = [];
   return {
     asked: [],
-    call(name, ...args) {
+    call(name) {
       this.asked.push(name);
       return new Promise((resolve, reject) => open.push({ resolve, reject }));
     },

@@ -774,9 +774,12 @@ export function mount_workbench(container) {
       } else if (!add_profile(name, split.header_kind ?? current().kind, split.rows)) {
         return;
       }
-      if (split.file.ok)
-        set_table_message(`${rows_said(split.rows.length)} read from ${file.name}.`);
-      else set_table_message(said(split.file.error), true);
+      // Said once the rows' results are drawn.
+      computing.settled().then(() => {
+        if (split.file.ok)
+          set_table_message(`${rows_said(split.rows.length)} read from ${file.name}.`);
+        else set_table_message(said(split.file.error), true);
+      });
     }, unreadable);
   }
 
@@ -928,16 +931,15 @@ export function mount_workbench(container) {
     // Adds a profile (rows of three cells as typed); false when the
     // workbench is full.
     add_profile: (name, kind, rows) => add_profile(name, kind, rows),
-    // For the tests: the state, the last answers, and a promise that every
-    // change so far is kept.
+    // For the tests: the state, the last answers, a promise that every
+    // change so far is kept, that the newest edit's answers are drawn, and
+    // that every call asked for is answered.
     state: () => state,
     kept: () => storage.kept(),
     worker: () => worker,
     planned: () => planning.settled(),
-    computed: async () => {
-      await worker.idle();
-      await computing.settled();
-    },
+    drawn: () => computing.settled(),
+    computed: () => worker.idle().then(() => computing.settled()),
     answers: () => ({ profiles: answers, envelope: envelope_answer, tolerance: tolerance_answer }),
   };
 }

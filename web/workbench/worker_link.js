@@ -5,6 +5,7 @@
 // compiled and hands over. The page shows how far a file's reading is, with
 // a button that cancels it (the worker is ended and a fresh one started).
 
+import { unpack } from "./answer_packing.js";
 import { cells_changed, flat_cells, row_change } from "./row_change.js";
 
 // The first of its kind in the script: the bundle after it holds this text
@@ -145,7 +146,6 @@ export function connect_worker(document) {
       throw new Error("cancelled");
     };
     under_way += 1;
-    const done = () => (under_way -= 1);
     const answer = ready.then(
       () =>
         new Promise((resolve, reject) => {
@@ -159,7 +159,7 @@ export function connect_worker(document) {
                 return;
               }
               pending.delete(id);
-              resolve(data.answer);
+              resolve(data.packed ? unpack(data) : data.answer);
             },
           });
           post(id, call, args);
@@ -173,9 +173,16 @@ export function connect_worker(document) {
   // Resolves once no request is under way, nor asked for in what the
   // answers set going (a macrotask later).
   let under_way = 0;
+  const waiting = [];
+  function done() {
+    under_way -= 1;
+    if (under_way > 0) return;
+    for (const resolve of waiting.splice(0)) resolve();
+  }
   async function idle() {
     for (;;) {
-      await new Promise((resolve) => view.setTimeout(resolve, 10));
+      if (under_way > 0) await new Promise((resolve) => waiting.push(resolve));
+      await new Promise((resolve) => view.setTimeout(resolve, 0));
       if (under_way === 0) return;
     }
   }
