@@ -68,12 +68,18 @@ async function open(engine, id, { file, levels, units }) {
   for (let r = 0; r < rows.length; r += part) {
     globalThis.postMessage({ id, rows: rows.slice(r, r + part) });
   }
-  globalThis.postMessage({ id, answer: { ...split, rows: undefined } });
+  // Of the file's reading the page takes the verdict only: the rows'
+  // answers come from their read into a slot, and the answer for a
+  // million rows is a second's copying.
+  const { ok, error } = split.file ?? {};
+  globalThis.postMessage({
+    id,
+    answer: { ...split, rows: undefined, lines: undefined, file: split.file && { ok, error } },
+  });
 }
 
 // A macrotask later: the messages that came meanwhile are taken.
-function a_moment(ms = 0) {
-  if (ms > 0) return new Promise((resolve) => setTimeout(resolve, ms));
+function a_moment() {
   const channel = new globalThis.MessageChannel();
   return new Promise((resolve) => {
     channel.port1.onmessage = resolve;
@@ -91,6 +97,8 @@ export function serve() {
   // The requests not yet taken, in the order they came.
   const queue = [];
   let running = false;
+  // Ends the quiet wait when a call that is not a plan comes.
+  let wake = () => {};
 
   function answer(id, call, args) {
     if (!calls.includes(call)) throw new Error(`no call ${call}`);
@@ -115,7 +123,10 @@ export function serve() {
     while (queue.length > 0) {
       let at = queue.findIndex((request) => request.call !== "plan");
       if (at < 0) {
-        await a_moment(quiet_ms);
+        await new Promise((resolve) => {
+          wake = resolve;
+          setTimeout(resolve, quiet_ms);
+        });
         at = Math.max(
           0,
           queue.findIndex((request) => request.call !== "plan"),
@@ -158,6 +169,7 @@ export function serve() {
       }
     }
     queue.push(data);
+    if (data.call !== "plan") wake();
     if (!running) run();
   };
 }

@@ -33,13 +33,15 @@ export function recompute_calls(state, slots, all, units) {
   return calls;
 }
 
-// recomputer(worker, take, draw) -> { recompute(calls), settled() }. calls:
-// as recompute_calls gives them; recompute sends them (worker.call(name,
-// ...args)), hands each answer to take(key, answer) unless a later
-// recompute asked for the same key, and calls draw() once they are all in,
-// unless a later recompute was asked for meanwhile. settled() resolves once
-// the newest recompute is drawn.
-export function recomputer(worker, take, draw) {
+// recomputer(worker, take, draw, before_frame) -> { recompute(calls),
+// settled() }. calls: as recompute_calls gives them; recompute sends them
+// (worker.call(name, ...args)), hands each answer to take(key, answer)
+// unless a later recompute asked for the same key, and calls draw() once
+// they are all in, unless a later recompute was asked for meanwhile: in
+// before_frame(callback) (the browser's requestAnimationFrame), a task of
+// its own apart from the one that took the answers. settled() resolves
+// once the newest recompute is drawn.
+export function recomputer(worker, take, draw, before_frame = (callback) => callback()) {
   let asked = 0;
   let newest = Promise.resolve();
   // The recompute that last asked for each key.
@@ -54,15 +56,22 @@ export function recomputer(worker, take, draw) {
         if (key !== undefined && asked_for.get(key) === mine) take(key, got);
       });
     });
+    const drawn = () =>
+      new Promise((resolve) =>
+        before_frame(() => {
+          if (mine === asked) draw();
+          resolve();
+        }),
+      );
     newest = Promise.all(answered).then(
       () => {
-        if (mine === asked) draw();
+        if (mine === asked) return drawn();
       },
       (error) => {
         if (mine !== asked) return;
         // A fresh Worker holds the profiles again: the same calls once more.
         if (again && error.message === "cancelled") return recompute(calls, false);
-        draw();
+        return drawn();
       },
     );
   }

@@ -629,6 +629,7 @@ export function mount_workbench(container) {
       else answers[key] = answer;
     },
     draw,
+    (callback) => view.requestAnimationFrame(callback),
   );
 
   // Asks the Worker for the reads of `slots` (every profile's, with the

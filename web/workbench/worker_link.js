@@ -17,7 +17,8 @@ const own_script = globalThis.document?.currentScript?.text ?? "";
 // connect_worker(document) -> { element, open(file, levels, units),
 // call(name, ...args), generation(), idle() }. element shows a file's reading while it lasts, for
 // the panel to place. open resolves to the split of the file's bytes as the
-// engine's split gives it (levels and units as there), or to null when the
+// engine's split gives it (levels and units as there; of its file, the
+// verdict alone: ok and error; no lines), or to null when the
 // reading was cancelled; it rejects when the file cannot be read. call runs
 // one of the engine's calls (workbench_engine.js: split, read, keep,
 // envelope, tolerance, scale, sample, file, plan) in the worker's instance, in order,
