@@ -40,7 +40,7 @@ export function recompute_calls(state, slots, all, units) {
 // they are all in, unless a later recompute was asked for meanwhile: in
 // before_frame(callback) (the browser's requestAnimationFrame), a task of
 // its own apart from the one that took the answers. settled() resolves
-// once the newest recompute is drawn.
+// once the newest recompute is drawn (draw may return a promise of that).
 export function recomputer(worker, take, draw, before_frame = (callback) => callback()) {
   let asked = 0;
   let newest = Promise.resolve();
@@ -57,12 +57,7 @@ export function recomputer(worker, take, draw, before_frame = (callback) => call
       });
     });
     const drawn = () =>
-      new Promise((resolve) =>
-        before_frame(() => {
-          if (mine === asked) draw();
-          resolve();
-        }),
-      );
+      new Promise((resolve) => before_frame(() => resolve(mine === asked ? draw() : undefined)));
     newest = Promise.all(answered).then(
       () => {
         if (mine === asked) return drawn();

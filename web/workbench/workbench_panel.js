@@ -613,24 +613,21 @@ export function mount_workbench(container) {
   }
 
   // ---- Computing ----------------------------------------------------------
+  // The chart in a frame of its own: a long profile's takes most of one.
   function draw() {
     table.mark(answers[state.chosen]);
     render_results();
     render_envelope();
     render_tolerance();
-    draw_chart();
     planning.update();
+    return new Promise((resolve) => view.requestAnimationFrame(() => resolve(draw_chart())));
   }
-  const computing = recomputer(
-    worker,
-    (key, answer) => {
-      if (key === "envelope") envelope_answer = answer;
-      else if (key === "tolerance") tolerance_answer = answer;
-      else answers[key] = answer;
-    },
-    draw,
-    (callback) => view.requestAnimationFrame(callback),
-  );
+  const take = (key, answer) => {
+    if (key === "envelope") envelope_answer = answer;
+    else if (key === "tolerance") tolerance_answer = answer;
+    else answers[key] = answer;
+  };
+  const computing = recomputer(worker, take, draw, (then) => view.requestAnimationFrame(then));
 
   // Asks the Worker for the reads of `slots` (every profile's, with the
   // count kept, when `all`), the envelope and the tolerance lines; the
