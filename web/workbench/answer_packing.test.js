@@ -3,7 +3,7 @@
 import assert from "node:assert/strict";
 import test from "node:test";
 
-import { pack, unpack } from "./answer_packing.js";
+import { pack, unpack, unpack_in_parts } from "./answer_packing.js";
 
 const numbers = (count) => Array.from({ length: count }, (_, i) => i / 3);
 const texts = (count) => Array.from({ length: count }, (_, i) => (i % 7 === 0 ? "" : `${i} Hz`));
@@ -55,4 +55,14 @@ test("an answer comes back as the engine gave it, its long lists packed and only
     );
     assert.deepEqual(unpack(handed), given, name);
   }
+});
+
+test("unpacked in parts, an answer pauses before each list of 200,000 items or more", async () => {
+  const answer = { lines: numbers(200000), levels: numbers(199999), n: texts(300000) };
+  const given = structuredClone(answer);
+  const packed = pack(answer);
+  let pauses = 0;
+  const unpacked = await unpack_in_parts(packed, async () => pauses++);
+  assert.equal(pauses, 2);
+  assert.deepEqual(unpacked, given);
 });

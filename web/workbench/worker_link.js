@@ -5,7 +5,7 @@
 // compiled and hands over. The page shows how far a file's reading is, with
 // a button that cancels it (the worker is ended and a fresh one started).
 
-import { unpack } from "./answer_packing.js";
+import { unpack_in_parts } from "./answer_packing.js";
 import { cells_changed, flat_cells, row_change } from "./row_change.js";
 
 // The first of its kind in the script: the bundle after it holds this text
@@ -59,6 +59,9 @@ export function connect_worker(document) {
   const reads = new Map();
   let sent = new Map();
   let opened = null;
+  // The last answer handed on, and a moment later.
+  let delivered = Promise.resolve();
+  const pause = () => new Promise((resolve) => view.setTimeout(resolve, 0));
 
   // Ends every request under way with `end(request)`, and the worker with
   // them; a fresh one starts.
@@ -160,7 +163,10 @@ export function connect_worker(document) {
                 return;
               }
               pending.delete(id);
-              resolve(data.packed ? unpack(data) : data.answer);
+              // In the order they came, however long each takes to unpack.
+              delivered = delivered
+                .then(() => (data.packed ? unpack_in_parts(data, pause) : data.answer))
+                .then(resolve);
             },
           });
           post(id, call, args);
