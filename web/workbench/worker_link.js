@@ -1,9 +1,10 @@
 // The connection to the workbench's engine in a Worker (engine_worker.js),
-// so that a file of a million rows is read and split while the page takes
-// keys: the worker is made from the page's own script (the part from its
-// worker marker on) as a blob, and runs the same wasm, which the page has
-// compiled and hands over. The page shows how far a file's reading is, with
-// a button that cancels it (the worker is ended and a fresh one started).
+// which does all of the workbench's arithmetic, so that the page takes keys
+// while a file of a million rows is read or a long profile worked out: the
+// worker is made from the page's own script (the part from its worker
+// marker on) as a blob, and runs the same wasm, which the page has compiled
+// and hands over. The page shows how far a file's reading is, with a button
+// that cancels it (the worker is ended and a fresh one started).
 
 import { unpack_in_parts } from "./answer_packing.js";
 import { cells_changed, flat_cells, row_change } from "./row_change.js";
@@ -15,14 +16,15 @@ const marker = "/*@worker@*/";
 const own_script = globalThis.document?.currentScript?.text ?? "";
 
 // connect_worker(document) -> { element, open(file, levels, units),
-// call(name, ...args), generation(), idle() }. element shows a file's reading while it lasts, for
-// the panel to place. open resolves to the split of the file's bytes as the
-// engine's split gives it (levels and units as there; of its file, the
-// verdict alone: ok and error; no lines), or to null when the
-// reading was cancelled; it rejects when the file cannot be read. call runs
-// one of the engine's calls (workbench_engine.js: split, read, keep,
-// envelope, tolerance, scale, sample, file, plan) in the worker's instance, in order,
-// and resolves to its answer; a cancel rejects the calls under way. A read
+// call(name, ...args), generation(), idle() }. element shows a file's
+// reading while it lasts, for the panel to place. open resolves to the
+// split of the file's bytes as the engine's split gives it (levels and
+// units as there; of its file, the verdict alone: ok and error; no lines),
+// or to null when the reading was cancelled; it rejects when the file
+// cannot be read. call runs one of the engine's calls (workbench_engine.js:
+// split, read, keep, envelope, tolerance, scale, sample, file, plan) in the
+// worker's instance, in order (but a plan, see engine_worker.js), and
+// resolves to its answer; a cancel rejects the calls under way. A read
 // hands over only the rows changed since the slot's last (row_change.js),
 // or none for the rows of the file last opened. generation() counts the
 // workers started: a fresh one is given every slot's last read again before
