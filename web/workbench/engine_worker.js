@@ -102,12 +102,17 @@ export function serve() {
 
   function answer(id, call, args) {
     if (!calls.includes(call)) throw new Error(`no call ${call}`);
+    // A file of a slot's rows is of the rows held here: a long table is not
+    // handed over again.
+    const file_of_slot = call === "file" && typeof args[2] === "number";
     const given =
       call === "read"
         ? read(engine, ...args)
         : call === "keep"
           ? keep(engine, ...args)
-          : engine[call](...args);
+          : file_of_slot
+            ? engine.file(args[0], args[1], slot_rows[args[2]] ?? [])
+            : engine[call](...args);
     const { packed, transfer } = pack(given);
     globalThis.postMessage({ id, answer: given, packed }, transfer);
   }

@@ -834,9 +834,9 @@ export function mount_workbench(container) {
   }
 
   async function save_profile() {
-    const { kind, name, rows } = current();
+    const { kind, name } = current();
     const file_name = `${(name || "profile").replace(/[^\w.-]+/g, "-")}.csv`;
-    offer(await ask("file", kind, name, rows), file_name);
+    offer(await ask("file", kind, name, state.chosen), file_name);
   }
 
   async function save_dense() {

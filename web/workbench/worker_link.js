@@ -23,8 +23,9 @@ const own_script = globalThis.document?.currentScript?.text ?? "";
 // or to null when the reading was cancelled; it rejects when the file
 // cannot be read. call runs one of the engine's calls (workbench_engine.js:
 // split, read, keep, envelope, tolerance, scale, sample, file, plan) in the
-// worker's instance, in order (but a plan, see engine_worker.js), and
-// resolves to its answer; a cancel rejects the calls under way. A read
+// worker's instance, in order (but a plan, see engine_worker.js; a file's
+// rows may be a slot, for the rows the worker holds of it), and resolves to
+// its answer; a cancel rejects the calls under way. A read
 // hands over only the rows changed since the slot's last (row_change.js),
 // or none for the rows of the file last opened. generation() counts the
 // workers started: a fresh one is given every slot's last read again before
