@@ -613,21 +613,26 @@ export function mount_workbench(container) {
   }
 
   // ---- Computing ----------------------------------------------------------
-  // The chart in a frame of its own: a long profile's takes most of one.
+  // Long tables' answers are drawn in the next frame and their chart in the
+  // one after, each taking most of a frame; short ones' at once.
+  const later = (then) =>
+    state.profiles.reduce((sum, p) => sum + p.rows.length, 0) > 20000
+      ? view.requestAnimationFrame(then)
+      : then();
   function draw() {
     table.mark(answers[state.chosen]);
     render_results();
     render_envelope();
     render_tolerance();
     planning.update();
-    return new Promise((resolve) => view.requestAnimationFrame(() => resolve(draw_chart())));
+    return new Promise((resolve) => later(() => resolve(draw_chart())));
   }
   const take = (key, answer) => {
     if (key === "envelope") envelope_answer = answer;
     else if (key === "tolerance") tolerance_answer = answer;
     else answers[key] = answer;
   };
-  const computing = recomputer(worker, take, draw, (then) => view.requestAnimationFrame(then));
+  const computing = recomputer(worker, take, draw, later);
 
   // Asks the Worker for the reads of `slots` (every profile's, with the
   // count kept, when `all`), the envelope and the tolerance lines; the
@@ -749,9 +754,7 @@ export function mount_workbench(container) {
   // A file opened before the kept work is back waits for it. The Worker
   // reads and splits it.
   function open_file(file) {
-    const unreadable = () => {
-      set_table_message(`Nothing read: ${file.name} cannot be read.`, true);
-    };
+    const unreadable = () => set_table_message(`Nothing read: ${file.name} cannot be read.`, true);
     set_table_message("");
     Promise.all([worker.open(file, null, units()), ready]).then(([split]) => {
       if (split === null) {
@@ -797,7 +800,6 @@ export function mount_workbench(container) {
   // Each asks the Worker and acts on its answer; a download is offered
   // within the click's few seconds of activation, which is what a browser
   // that asks for one counts.
-
   // A promise of the rows of a table the C++ wrote, of the kind it wrote.
   const rows_of_table = (text, kind) =>
     worker.call("split", text, kind, units()).then((split) => split.rows);
@@ -814,21 +816,19 @@ export function mount_workbench(container) {
       : `${value >= 0 ? "+" : ""}${scale_value.value.trim()} dB`;
     const { kind, name } = current();
     const answer = await ask("scale", state.chosen, to_grms, value);
-    if (!answer) return;
-    if (!answer.ok) {
-      set_tools_message(answer.message);
-      return;
-    }
+    if (!took(answer)) return;
     add_profile(`${name} ${how}`, kind, await rows_of_table(answer.table, kind));
+  }
+
+  // Whether `answer` came and is ok; one refused says why.
+  function took(answer) {
+    if (answer && !answer.ok) set_tools_message(answer.message);
+    return answer?.ok === true;
   }
 
   // Offers the C++'s table of `answer` as `name`, or says why there is none.
   function offer(answer, name) {
-    if (!answer) return;
-    if (!answer.ok) {
-      set_tools_message(answer.message);
-      return;
-    }
+    if (!took(answer)) return;
     set_tools_message("");
     download(document, name, new Blob([answer.table], { type: "text/csv" }));
   }
@@ -845,8 +845,10 @@ export function mount_workbench(container) {
     offer(await ask("sample", state.chosen, step), file_name);
   }
 
-  // A promise of the envelope's breakpoints as a profile file's text.
+  // A promise of the envelope's breakpoints as a profile file's text, or
+  // of null when there is no envelope.
   async function envelope_table() {
+    if (!envelope_answer?.ok) return null;
     const kind = state.profiles[state.envelope.members[0]].kind;
     const level = kind === "srs" ? "SRS (G)" : "PSD (G^2/Hz)";
     const full = await ask("envelope", state.envelope.members, state.envelope.side, units(), true);
@@ -857,14 +859,12 @@ export function mount_workbench(container) {
   }
 
   async function envelope_as_profile() {
-    if (!envelope_answer?.ok) return;
     const name = envelope_name();
     const table = await envelope_table();
     if (table) add_profile(name, table.kind, await rows_of_table(table.text, table.kind));
   }
 
   async function save_envelope() {
-    if (!envelope_answer?.ok) return;
     const table = await envelope_table();
     if (table) download(document, "envelope.csv", new Blob([table.text], { type: "text/csv" }));
   }
