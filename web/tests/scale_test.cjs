@@ -279,7 +279,13 @@ module.exports = function scale_groups({ open_page, no_axe_violations }) {
             last: Number(trs[trs.length - 1].dataset.row),
           };
         });
+      // The window settles first: a scroll of the step before moves it in
+      // the next frame, and the rows it replaces no longer take the focus.
       const focus_at = async (edge, column) => {
+        await page.evaluate(
+          () =>
+            new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))),
+        );
         const row = (await edges())[edge];
         await page.$eval(cell(row, column), (input) => input.focus({ preventScroll: true }));
         return row;
