@@ -98,6 +98,9 @@ module.exports = function scale_groups({ open_page, no_axe_violations }) {
       assert.equal(both.page.envelope.ok, true, both.page.envelope.message);
       assert.equal(both.page.tolerance.ok, true, both.page.tolerance.message);
       assert.deepEqual(both.worker, both.page);
+      // No instance of the engine on the page's own thread: the one in the
+      // Worker gave every answer.
+      assert.equal(await page.evaluate(() => "tolvamere_workbench" in globalThis), false);
       assert.deepEqual(session.errors, []);
       await session.close();
     },
