@@ -3,8 +3,9 @@
 // results are on screen, beside tolvamere-profile's `show` on the same file
 // (its floor: the same reader and arithmetic, natively), with the longest
 // main-thread task while it opens; then the time from a cell's edit to the
-// frame that shows it at 500, 20,000 and 100,000 rows. A measurement, not a
-// test: it judges nothing.
+// next frame, and to the frame after the Worker's answers to it are drawn,
+// at 500, 20,000 and 100,000 rows. A measurement, not a test: it judges
+// nothing.
 // node measure.cjs NODE_MODULES PAGE TOOL [OPEN_SIZES [EDIT_SIZES]]
 // (sizes as comma-separated row counts; defaults 100000,1000000 and
 // 500,20000,100000)
@@ -120,7 +121,8 @@ async function open_rows(page, file, rows) {
 }
 
 // The median time from an edit of one cell in view to the end of the next
-// frame, as the browser tests' edit_to_frame measures it, of 15 edits.
+// frame, as the browser tests' edit_to_frame measures it, of 15 edits; and
+// to the end of the frame after the Worker's answers to it are drawn.
 function edit_to_frame(page) {
   return page.evaluate(async () => {
     const input = document.querySelector(
@@ -128,6 +130,7 @@ function edit_to_frame(page) {
     );
     const original = input.value;
     const edits = [];
+    const answered = [];
     globalThis.bench_long_tasks.length = 0;
     for (let i = 0; i < 15; i++) {
       await new Promise((resolve) =>
@@ -142,10 +145,19 @@ function edit_to_frame(page) {
         ),
       );
       edits.push(frame - start);
+      await tolvamere_test.workbench.drawn();
+      const drawn = await new Promise((resolve) =>
+        requestAnimationFrame(() =>
+          setTimeout(() => resolve(performance.now()), 0),
+        ),
+      );
+      answered.push(drawn - start);
     }
-    edits.sort((a, b) => a - b);
+    const middle = (values) =>
+      values.sort((a, b) => a - b)[Math.floor(values.length / 2)];
     return {
-      ms: edits[Math.floor(edits.length / 2)],
+      ms: middle(edits),
+      answered: middle(answered),
       longest: Math.max(0, ...globalThis.bench_long_tasks),
     };
   });
@@ -176,8 +188,9 @@ function edit_to_frame(page) {
       await open_rows(page, file, rows);
       const edit = await edit_to_frame(page);
       console.log(
-        `edit one cell of ${rows} rows: to the end of the next frame ${edit.ms.toFixed(1)} ms ` +
-          `(median of 15; a frame is 16.7 ms); longest main-thread task ${edit.longest.toFixed(0)} ms`,
+        `edit one cell of ${rows} rows: to the end of the next frame ${edit.ms.toFixed(1)} ms, ` +
+          `to the frame after its answers are drawn ${edit.answered.toFixed(1)} ms ` +
+          `(medians of 15; a frame is 16.7 ms); longest main-thread task ${edit.longest.toFixed(0)} ms`,
       );
       await context.close();
     }

@@ -66,9 +66,13 @@ module.exports = function planning_groups({ open_page, no_axe_violations, native
     return session;
   }
 
-  // Until every planning answer asked for is shown: they come from the
-  // Worker.
-  const settle = (page) => page.evaluate(() => tolvamere_test.workbench.planned());
+  // Until every answer asked for is shown, the workbench's and then the
+  // planning's asked for when those are drawn: they come from the Worker.
+  const settle = (page) =>
+    page.evaluate(async () => {
+      await tolvamere_test.workbench.computed();
+      await tolvamere_test.workbench.planned();
+    });
 
   // Types `text` into the field `id` by keyboard: to it from the one before
   // with Tab (the first with a click), everything in it replaced.

@@ -41,8 +41,10 @@ module.exports = function scale_groups({ open_page, no_axe_violations }) {
   }
 
   return {
-    // The worker's instance answers as the page's own: two profiles read,
-    // their envelope and tolerance lines around one, the same to the bit.
+    // The answers the page took from the Worker edit by edit (rows handed
+    // over as changes, answers packed) are its answers to the profiles read
+    // again: two profiles, their envelope and tolerance lines around one,
+    // the same to the bit.
     async wb_worker_engine(browser) {
       const session = await open_workbench(browser);
       const { page } = session;
@@ -96,6 +98,9 @@ module.exports = function scale_groups({ open_page, no_axe_violations }) {
       assert.equal(both.page.envelope.ok, true, both.page.envelope.message);
       assert.equal(both.page.tolerance.ok, true, both.page.tolerance.message);
       assert.deepEqual(both.worker, both.page);
+      // No instance of the engine on the page's own thread: the one in the
+      // Worker gave every answer.
+      assert.equal(await page.evaluate(() => "tolvamere_workbench" in globalThis), false);
       assert.deepEqual(session.errors, []);
       await session.close();
     },
@@ -145,6 +150,43 @@ module.exports = function scale_groups({ open_page, no_axe_violations }) {
           document.getElementById("wb-table-message").textContent ===
           "20 rows read from twenty.csv.",
       );
+      assert.deepEqual(session.errors, []);
+      await session.close();
+    },
+
+    // A cancel ends the Worker that holds the profiles: an edit made while
+    // the file was read, and the envelope of both profiles, are answered by
+    // the fresh one, which the link has given both profiles first.
+    async wb_worker_restart(browser) {
+      const session = await open_workbench(browser);
+      const { page } = session;
+      await page.evaluate(() => {
+        const bench = tolvamere_test.workbench;
+        bench.add_profile("Flat", "psd", [
+          ["20", "0.01", ""],
+          ["2000", "0.01", ""],
+        ]);
+        bench.add_profile("Falling", "psd", [
+          ["20", "0.02", ""],
+          ["2000", "0.005", ""],
+        ]);
+      });
+      await page.check("#wb-member-1");
+      await page.check("#wb-member-2");
+      await choose_file(page, counted_file(1000000, "million"));
+      await page.waitForSelector("#wb-reading:not([hidden])");
+      // The chosen profile (the third) edited while the file is read.
+      await page.fill(cell(0, 1), "0.03");
+      await page.click("#wb-reading button");
+      const answers = await page.evaluate(async () => {
+        await tolvamere_test.workbench.computed();
+        return tolvamere_test.workbench.answers();
+      });
+      assert.deepEqual(answers.profiles[2].levels, [0.03, 0.005]);
+      assert.equal(answers.envelope.ok, true, answers.envelope.message);
+      assert.equal(answers.envelope.levels[0], 0.03);
+      assert.equal(answers.envelope.levels.at(-1), 0.01);
+      assert.match(await page.textContent("#wb-envelope-summary"), /crossings at/);
       assert.deepEqual(session.errors, []);
       await session.close();
     },
@@ -263,7 +305,13 @@ module.exports = function scale_groups({ open_page, no_axe_violations }) {
             last: Number(trs[trs.length - 1].dataset.row),
           };
         });
+      // The window settles first: a scroll of the step before moves it in
+      // the next frame, and the rows it replaces no longer take the focus.
       const focus_at = async (edge, column) => {
+        await page.evaluate(
+          () =>
+            new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))),
+        );
         const row = (await edges())[edge];
         await page.$eval(cell(row, column), (input) => input.focus({ preventScroll: true }));
         return row;

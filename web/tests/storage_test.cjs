@@ -53,6 +53,7 @@ module.exports = function storage_groups({ open_page, no_axe_violations }) {
   // What a reload must bring back: the state, the results and where it is kept.
   const work = (page) =>
     page.evaluate(async () => {
+      await tolvamere_test.workbench.computed();
       await tolvamere_test.workbench.kept();
       return {
         state: tolvamere_test.workbench.state(),

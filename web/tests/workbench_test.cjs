@@ -55,11 +55,18 @@ module.exports = function workbench_groups({
     return session;
   }
 
-  const results_row = (page, number) =>
-    page.$eval(`#wb-results tbody tr:nth-child(${number})`, (tr) =>
+  // Waits for the Worker's answers to every edit so far, and their drawing.
+  const settle = (page) => page.evaluate(() => tolvamere_test.workbench.computed());
+  const results_row = async (page, number) => {
+    await settle(page);
+    return page.$eval(`#wb-results tbody tr:nth-child(${number})`, (tr) =>
       [...tr.children].map((c) => c.textContent).join("|"),
     );
-  const answers = (page) => page.evaluate(() => tolvamere_test.workbench.answers());
+  };
+  const answers = async (page) => {
+    await settle(page);
+    return page.evaluate(() => tolvamere_test.workbench.answers());
+  };
 
   // Opens `file` through the file picker, as a user does. A click can land
   // beside the button while the terminal above still settles its size, so a
@@ -86,6 +93,7 @@ module.exports = function workbench_groups({
     await page.evaluate((t) => navigator.clipboard.writeText(t), text);
     await page.focus(cell(0, 0));
     await page.keyboard.press("Control+V");
+    await settle(page);
   }
 
   const clipboard = { permissions: ["clipboard-read", "clipboard-write"] };
@@ -142,6 +150,7 @@ module.exports = function workbench_groups({
         if (key === "Enter" || key === "Tab") await page.keyboard.press(key);
         else await page.keyboard.type(key);
       }
+      await settle(page);
       assert.deepEqual(
         await page.evaluate(() => tolvamere_test.workbench.state().profiles[0].rows),
         [
@@ -188,6 +197,7 @@ module.exports = function workbench_groups({
       // the focus staying in its column; the help says so.
       await page.keyboard.press("ArrowDown");
       await page.keyboard.press("Control+Delete");
+      await settle(page);
       assert.equal(await page.locator("#wb-table tbody tr[data-row]").count(), 4);
       assert.equal(await focused(), "Row 4, level (G²/Hz)");
       assert.match(await page.textContent("#wb-table-help"), /Ctrl\+Delete removes the row/);
@@ -224,6 +234,7 @@ module.exports = function workbench_groups({
       // Imperial units and a 2-sigma peak-to-peak.
       await page.selectOption("#wb-units", "imperial");
       await page.fill("#wb-sigma", "2");
+      await settle(page);
       assert.equal(
         await results_row(page, 1),
         `1. Profile 1|6.064 G|2.071 in/s|0.007662 in|0.03065 in`,
@@ -233,6 +244,7 @@ module.exports = function workbench_groups({
       const reason = "No peak-to-peak: the σ multiple is a number above 0.";
       for (const sigma of ["0", "-2", "abc", "", "1e999"]) {
         await page.fill("#wb-sigma", sigma);
+        await settle(page);
         assert.equal((await results_row(page, 1)).split("|")[4], "—", sigma);
         assert.equal(await page.textContent("#wb-pp-heading"), "Peak-to-peak (— σ)", sigma);
         assert.equal(await page.textContent("#wb-sigma-note"), reason, sigma);
@@ -254,6 +266,7 @@ module.exports = function workbench_groups({
       ];
       for (const text of page_text) assert.doesNotMatch(text, /\bnan\b/i);
       await page.fill("#wb-sigma", "2");
+      await settle(page);
       assert.equal(await page.textContent("#wb-sigma-note"), "");
       assert.equal(await page.getAttribute("#wb-sigma", "aria-invalid"), null);
       // A slope that disagrees with its levels: the warning beside its row.
@@ -266,6 +279,7 @@ module.exports = function workbench_groups({
       );
       // An error: named on its row, the inputs marked invalid.
       await page.fill(cell(2, 0), "70");
+      await settle(page);
       assert.match(await page.textContent("#wb-table tr.wb-message-row.error"), /^Error, line 3: /);
       assert.equal(await page.$eval(cell(2, 0), (i) => i.getAttribute("aria-invalid")), "true");
       assert.match(await results_row(page, 1), /see its messages/);
@@ -285,6 +299,7 @@ module.exports = function workbench_groups({
       );
       await page.focus(cell(0, 0));
       await page.keyboard.press("Control+V");
+      await settle(page);
       assert.equal(await page.$$eval("#wb-table tbody tr[data-row]", (trs) => trs.length), 4);
       assert.equal(await page.inputValue(cell(2, 1)), "0.012");
       const measured = tool(["show", measured_file]);
@@ -296,6 +311,7 @@ module.exports = function workbench_groups({
       );
       await page.focus(cell(2, 0));
       await page.keyboard.press("Control+V");
+      await settle(page);
       const rows = await page.$$eval("#wb-table tbody tr[data-row]", (trs) =>
         trs.map((tr) => [...tr.querySelectorAll("input")].map((i) => i.value).join(",")),
       );
@@ -305,12 +321,14 @@ module.exports = function workbench_groups({
       await page.fill(cell(0, 0), "");
       await page.focus(cell(0, 0));
       await page.keyboard.press("Control+V");
+      await settle(page);
       assert.equal(await page.inputValue(cell(0, 0)), "25");
       // Four columns: refused with the reader's message and its line, the
       // table kept.
       await page.evaluate(() => navigator.clipboard.writeText("20,1,2\n30,1,2,3\n"));
       await page.focus(cell(0, 0));
       await page.keyboard.press("Control+V");
+      await settle(page);
       assert.equal(
         await page.textContent("#wb-table-message"),
         "Nothing pasted: line 2 of the pasted text: more than three fields: frequency, level and slope expected",
@@ -332,6 +350,7 @@ module.exports = function workbench_groups({
         await page.evaluate((t) => navigator.clipboard.writeText(t), text);
         await page.focus(cell(row, column));
         await page.keyboard.press("Control+V");
+        await settle(page);
       };
       const rows = () =>
         page.evaluate(() =>
@@ -352,6 +371,7 @@ module.exports = function workbench_groups({
       await page.fill(cell(0, 0), "20");
       await page.fill(cell(1, 0), "80");
       await page.fill(cell(1, 2), "3 dB/oct");
+      await settle(page);
       assert.equal(await page.locator("#wb-table tr.wb-message-row").count(), 0);
       assert.equal(await page.textContent('#wb-table tr[data-row="1"] .wb-db'), "3");
       // A cell of several bytes a character (a minus sign copied from a
@@ -363,6 +383,7 @@ module.exports = function workbench_groups({
       );
       assert.equal(await page.locator("#wb-table tr.wb-message-row").count(), 0);
       await page.fill(cell(1, 2), "–3 dB/oct");
+      await settle(page);
       assert.equal(
         await page.textContent("#wb-table tr.wb-message-row.error"),
         'Error, line 2: slope is not a number: "–3 dB/oct"',
@@ -545,10 +566,12 @@ module.exports = function workbench_groups({
       assert.match(tool(["show", "-"], dense_text), /Frequency/);
       await page.fill("#wb-dense-step", "0.000001");
       await page.click("text=Save dense table");
+      await settle(page);
       assert.match(await page.textContent("#wb-tools-message"), /more than 1000000 rows/);
       // A cell that no line of a file can hold is named, and nothing is saved.
       await page.fill(cell(1, 1), "0,04");
       await page.click("#wb-save-csv");
+      await settle(page);
       assert.match(
         await page.textContent("#wb-tools-message"),
         /^Not saved: row 2: the level holds a comma, which a line of a profile file cannot/,
@@ -573,6 +596,7 @@ module.exports = function workbench_groups({
       await page.selectOption("#wb-scale-mode", "db");
       await page.fill("#wb-scale-value", "-6");
       await page.click("text=Scale as a new profile");
+      await settle(page);
       assert.equal(await page.inputValue("#wb-name"), "Qualification -6 dB");
       await page.check("#wb-member-0");
       // One profile ticked: what to do next, not in an error's colours.
@@ -615,6 +639,7 @@ module.exports = function workbench_groups({
       await page.fill("#wb-above", "3");
       await page.fill("#wb-below", "3");
       await page.selectOption("#wb-checked", "3");
+      await settle(page);
       const dashes = await page.$$eval('#wb-chart path[data-role="tolerance"]', (paths) =>
         paths.map((p) => p.getAttribute("stroke-dasharray")),
       );
@@ -814,6 +839,7 @@ module.exports = function workbench_groups({
       await page.keyboard.press("x");
       await page.waitForSelector("#status:not([hidden])");
       await page.fill(cell(2, 1), "0.2");
+      await settle(page);
       assert.match(await results_row(page, 2), /^2\. Two-line profile\|\d/);
       assert.notEqual((await results_row(page, 2)).split("|")[1], "7.092 G");
       assert.deepEqual(session.errors, []);
@@ -877,13 +903,16 @@ module.exports = function workbench_groups({
         ["", "0.16", "+6"],
         ["800", "0.16", ""],
       ]);
+      await settle(page);
       assert.equal(await page.getAttribute(cell(1, 0), "placeholder"), "49.77");
       // Remove row 3 by keyboard: the focus stays in the table, in its column.
       await page.keyboard.press("Control+Delete");
+      await settle(page);
       assert.equal(await page.locator("#wb-table tbody tr[data-row]").count(), 2);
       assert.equal((await focus()).id, "Row 2, level (G²/Hz)");
       // The row's button removes it by pointer.
       await page.click('button[aria-label="Remove row 1"]');
+      await settle(page);
       assert.deepEqual(
         await page.evaluate(() => tolvamere_test.workbench.state().profiles[0].rows),
         [["", "0.16", "+6"]],

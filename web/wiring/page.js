@@ -15,7 +15,6 @@ import { mount_results } from "../results/results_panel.js";
 import { describe_results } from "../results/results_table.js";
 import { fit_to_element, font_size_for } from "../terminal/terminal_fit.js";
 import { text_input } from "../terminal/text_input.js";
-import { start_engine } from "../workbench/workbench_engine.js";
 import { mount_workbench } from "../workbench/workbench_panel.js";
 
 const screen_element = document.getElementById("terminal");
@@ -64,7 +63,7 @@ const results = mount_results(document.getElementById("results"), {
 });
 function start_workbench() {
   if (workbench !== null) return;
-  workbench = mount_workbench(document.getElementById("workbench"), start_engine());
+  workbench = mount_workbench(document.getElementById("workbench"));
   globalThis.tolvamere_test.workbench = workbench;
 }
 

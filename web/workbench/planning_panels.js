@@ -8,12 +8,12 @@ import { mount_shaker } from "./shaker_panel.js";
 import { mount_sine } from "./sine_panel.js";
 
 // mount_planning(h, host) -> { element, update(), fill(), settled() }. host:
-// { engine() (null until it starts), plan(what, fields) (a promise of the
+// { engine() (false until it starts), plan(what, fields) (a promise of the
 // engine's plan answer for the chosen profile, from the Worker), name() (the
 // chosen profile's name), fields(panel) (the panel's texts in the state),
-// changed() (after an edit), scale(db) (the engine's scale answer for the
-// chosen profile), add_profile(name, table) (a PSD from a profile file's
-// text) }. update() answers again for the chosen profile; fill() puts the
+// changed() (after an edit), scale(db) (a promise of the engine's scale
+// answer for the chosen profile), add_profile(name, table) (a PSD from a
+// profile file's text) }. update() answers again for the chosen profile; fill() puts the
 // state's texts back in the fields; settled() resolves once every answer
 // asked for is shown.
 export function mount_planning(h, host) {

@@ -125,11 +125,11 @@ export function describe_profile_chart({ kind, profiles, envelope, tolerance }) 
   const low = [Infinity, Infinity];
   const high = [-Infinity, -Infinity];
   for (const s of series) {
-    for (const point of s.points) {
-      for (const axis of [0, 1]) {
-        low[axis] = Math.min(low[axis], point[axis]);
-        high[axis] = Math.max(high[axis], point[axis]);
-      }
+    for (const [x, y] of s.points) {
+      low[0] = Math.min(low[0], x);
+      high[0] = Math.max(high[0], x);
+      low[1] = Math.min(low[1], y);
+      high[1] = Math.max(high[1], y);
     }
   }
   return {

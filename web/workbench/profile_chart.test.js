@@ -11,7 +11,7 @@ import {
   profile_styles,
   tolerance_styles,
 } from "./profile_chart.js";
-import { profile_chart_svg } from "./profile_chart_svg.js";
+import { path_text, profile_chart_svg } from "./profile_chart_svg.js";
 import { profile_limit } from "./workbench_state.js";
 
 // ---- Answers as the C++ writes them (workbench_record.h) -------------------
@@ -700,4 +700,30 @@ test("the legend has an entry per series, in its style, all inside the drawing",
       if (case_name.startsWith("twelve")) assert.ok(rows >= 6, name);
     }
   }
+});
+
+test("a series of more points than the plot shows is drawn through each quarter unit's first, lowest, highest and last", () => {
+  // The plot two units wide: eight quarter units, so up to 32 points are
+  // drawn as they are.
+  const frame = { plot_width: 2, px: (x) => x, py: (y) => y };
+  const spiked = Array.from({ length: 40 }, (_, i) => [i / 200, i === 10 ? 5 : i === 20 ? -3 : 1]);
+  const flat_two = Array.from({ length: 40 }, (_, i) => [
+    i < 20 ? i / 100 : 0.25 + (i - 20) / 100,
+    2,
+  ]);
+  // Each row: the case, the points, then the path.
+  const table = [
+    [
+      "a few points as they are",
+      [
+        [0, 0],
+        [1, 1],
+        [2, 0],
+      ],
+      "M0 0L1 1L2 0",
+    ],
+    ["a spike up and down in one quarter, in their order", spiked, "M0 1L0.05 5L0.1 -3L0.2 1"],
+    ["a flat run in two quarters: their ends", flat_two, "M0 2L0.19 2L0.25 2L0.44 2"],
+  ];
+  for (const [name, points, path] of table) assert.equal(path_text(points, frame), path, name);
 });

@@ -38,6 +38,45 @@ function shortened(name, most) {
 // edit changes one profile and the envelope, not the rest.
 const paths = new WeakMap();
 
+// A series' path through `points` (log coordinates) on `frame`. A series
+// of more points than four a quarter of a unit across the plot (a measured
+// spectrum of many thousand rows) is drawn through the first, the lowest,
+// the highest and the last point of each quarter unit, in their order: the
+// same line to the eye, and a path the browser reads in a few milliseconds
+// rather than tens.
+const columns_per_unit = 4;
+export function path_text(points, frame) {
+  const columns = Math.ceil(frame.plot_width * columns_per_unit);
+  const xs = new Float64Array(points.length);
+  const ys = new Float64Array(points.length);
+  for (let i = 0; i < points.length; i++) {
+    xs[i] = frame.px(points[i][0]);
+    ys[i] = frame.py(points[i][1]);
+  }
+  const point = (i) => `${at(xs[i])} ${at(ys[i])}`;
+  if (points.length <= 4 * columns) {
+    return points.map((_, i) => `${i === 0 ? "M" : "L"}${point(i)}`).join("");
+  }
+  const kept = [];
+  let from = 0;
+  while (from < points.length) {
+    const column = Math.floor(xs[from] * columns_per_unit);
+    let to = from + 1;
+    let low = from;
+    let high = from;
+    while (to < points.length && Math.floor(xs[to] * columns_per_unit) === column) {
+      if (ys[to] < ys[low]) low = to;
+      if (ys[to] > ys[high]) high = to;
+      to++;
+    }
+    for (const i of [...new Set([from, low, high, to - 1])].sort((a, b) => a - b)) {
+      kept.push(`${kept.length === 0 ? "M" : "L"}${point(i)}`);
+    }
+    from = to;
+  }
+  return kept.join("");
+}
+
 // The legend's entries placed in rows across `width`; a name too long for a
 // row of its own is shortened, so that no text runs off the drawing.
 function lay_out_legend(entries, width) {
@@ -145,12 +184,7 @@ export function profile_chart_pieces(chart, { narrow = false, legend: with_legen
   for (const s of drawing_order(chart.series)) {
     let d = paths.get(s.points);
     if (d?.mapping !== mapping) {
-      d = {
-        mapping,
-        text: s.points
-          .map(([x, y], i) => `${i === 0 ? "M" : "L"}${at(frame.px(x))} ${at(frame.py(y))}`)
-          .join(""),
-      };
+      d = { mapping, text: path_text(s.points, frame) };
       paths.set(s.points, d);
     }
     // The path as `<path d="` + its d + the rest: the d is a layer of its own.

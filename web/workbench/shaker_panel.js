@@ -114,12 +114,17 @@ export function mount_shaker(h, host) {
 
   function scale_to_fit() {
     if (!last?.ok) return;
-    const scaled = host.scale(last.scale_db);
-    if (!scaled.ok) {
-      message.textContent = scaled.message;
-      return;
-    }
-    host.add_profile(`${host.name()} scaled to fit (${last.scale_text})`, scaled.table);
+    const name = `${host.name()} scaled to fit (${last.scale_text})`;
+    host.scale(last.scale_db).then(
+      (scaled) => {
+        if (!scaled.ok) {
+          message.textContent = scaled.message;
+          return;
+        }
+        host.add_profile(name, scaled.table);
+      },
+      () => {},
+    );
   }
 
   return { element, update, fill: inputs.fill };

@@ -41,9 +41,9 @@ export function key_move(key, { row, column, count, start, caret }) {
 // mount_table(h, hooks) -> { table, box, hint, caption, build(),
 // mark(answer), focus(row, column), add_row() } over hooks = { rows() (the
 // chosen profile's rows, changed in place), kind() (its Levels), edited()
-// (after any change to them), paste(text, row) -> whether the block went
-// in, or null when it cannot be taken yet (the browser pastes it into the
-// cell) }. `box` is the scrolled box that holds the table, for the page to
+// (after any change to them), paste(text, row) -> a promise of whether the
+// block went in, or null when it cannot be taken yet (the browser pastes it
+// into the cell) }. `box` is the scrolled box that holds the table, for the page to
 // place.
 export function mount_table(h, hooks) {
   const column_names = ["frequency (Hz)", "level", "slope (dB/octave)"];
@@ -371,7 +371,7 @@ export function mount_table(h, hooks) {
     const taken = hooks.paste(text, at);
     if (taken === null) return;
     event.preventDefault();
-    if (taken) focus(at, 0);
+    taken.then((went_in) => went_in && focus(at, 0));
   });
 
   return {

@@ -1,5 +1,5 @@
-// The workbench's arithmetic: a second instance of the program's wasm whose
-// main never runs, called through its exported workbench_* functions (see
+// The workbench's arithmetic: an instance of the program's wasm whose main
+// never runs, in the workbench's Worker (engine_worker.js), called through its exported workbench_* functions (see
 // workbench_record.h and workbench_cells.h in this folder). Each call hands
 // over its text through the global tolvamere_workbench and takes back one
 // JSON answer; the calls are synchronous.

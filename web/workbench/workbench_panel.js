@@ -2,8 +2,9 @@
 // pasted, opened from a file or dropped), its messages by row, results for
 // every profile, an envelope, tolerance lines with a check, scaling, the
 // chart with its legend, saved files, and the work kept (work_storage.js).
-// Every number shown comes from the C++ (workbench_engine.js); the
-// pure parts are workbench_state.js and profile_chart.js.
+// Every number shown comes from the C++ in the Worker (worker_link.js),
+// asked after each edit (recompute.js); the pure parts are
+// workbench_state.js and profile_chart.js.
 
 import { download } from "../lib/download.js";
 import { scroll_cue } from "../lib/scroll_cue.js";
@@ -11,6 +12,7 @@ import { describe_profile_chart, envelope_style, profile_styles } from "./profil
 import { joined_pieces, profile_chart_pieces } from "./profile_chart_svg.js";
 import { mount_planning } from "./planning_panels.js";
 import { mount_results } from "./profile_results.js";
+import { recompute_calls, recomputer } from "./recompute.js";
 import { is_empty, mount_table, table_keys } from "./table_editing.js";
 import { check_outcome, render_outcome } from "./tolerance_check.js";
 import { keep_work } from "./work_storage.js";
@@ -49,16 +51,17 @@ function scroller(content, label) {
 
 const level_unit = (kind) => (kind === "srs" ? "G" : "G²/Hz");
 
-// mount_workbench(container, engine_promise) -> { add_profile(name, kind,
-// rows), ready } builds the workbench in `container`; it works once the
-// engine has started.
-export function mount_workbench(container, engine_promise) {
+// mount_workbench(container) -> { add_profile(name, kind, rows), ready }
+// builds the workbench in `container`, and starts its Worker; it works once
+// the kept work is back.
+export function mount_workbench(container) {
   const document = container.ownerDocument;
   const view = document.defaultView;
   const h = builder(document);
 
   let state = empty_state();
-  let engine = null;
+  // Whether the kept work is back, and the Worker asked for it.
+  let running = false;
   let answers = [];
   let envelope_answer = null;
   let tolerance_answer = null;
@@ -125,7 +128,7 @@ export function mount_workbench(container, engine_promise) {
       set_table_message("");
       recompute_current();
     },
-    paste: (text, at) => (engine ? paste_block(text, at) : null),
+    paste: (text, at) => (running ? paste_block(text, at) : null),
   });
   const table_message = h("p", { id: "wb-table-message", role: "status" });
   // A message of the table's: information, or in error colours when
@@ -387,27 +390,17 @@ export function mount_workbench(container, engine_promise) {
     ),
   );
 
-  // The reading the worker holds for the planning: [answer, slot, worker].
-  let planned_reading = [];
   const planning = mount_planning(h, {
-    engine: () => engine,
-    // The planning's answers come from the worker, which reads the chosen
-    // profile into its own slot of the same number first (in order), once
-    // for each reading of it here and for each worker started.
-    plan(what, fields) {
-      const p = current();
-      const reading = [answers[state.chosen], state.chosen, worker.generation()];
-      if (what !== "sine" && reading.some((part, i) => part !== planned_reading[i])) {
-        worker.call("read", state.chosen, p.kind, p.rows, units());
-        planned_reading = reading;
-      }
-      return worker.call("plan", what, state.chosen, fields, units());
-    },
+    engine: () => running,
+    // The Worker has read the chosen profile (every edit reads it there
+    // first, in order).
+    plan: (what, fields) => worker.call("plan", what, state.chosen, fields, units()),
     name: () => current().name,
     fields: (panel) => state.planning[panel],
     changed: () => changed(),
-    scale: (db) => engine.scale(state.chosen, false, db),
-    add_profile: (name, table) => add_profile(name, "psd", rows_of_table(table, "psd")),
+    scale: (db) => worker.call("scale", state.chosen, false, db),
+    add_profile: (name, table) =>
+      rows_of_table(table, "psd").then((rows) => add_profile(name, "psd", rows)),
   });
   container.append(planning.element);
 
@@ -419,6 +412,8 @@ export function mount_workbench(container, engine_promise) {
     const sigma = state.sigma.trim() === "" ? NaN : Number(state.sigma);
     return { imperial: state.units === "imperial", sigma };
   };
+  // A promise of the Worker's answer, or of null when a cancel ended it.
+  const ask = (name, ...args) => worker.call(name, ...args).catch(() => null);
   // As the chart names the envelope's series.
   const envelope_name = () => `Envelope (${state.envelope.side === "min" ? "minimum" : "maximum"})`;
   const profile_label = (i) => `${i + 1}. ${state.profiles[i].name || "(no name)"}`;
@@ -517,26 +512,8 @@ export function mount_workbench(container, engine_promise) {
       (crossings.length
         ? `crossings at ${crossings.map((c) => `${c.frequency} Hz`).join(", ")}.`
         : "no crossing.");
-    const rows = [];
-    if (envelope_details.open) {
-      const full = engine.envelope(chosen, state.envelope.side, units(), true);
-      const crossing = new Set(full.crossings.map((c) => c.index));
-      full.texts.frequencies.forEach((frequency, i) => {
-        const governs = full.governing[i];
-        rows.push(
-          h(
-            "tr",
-            {},
-            h("td", {}, frequency),
-            h("td", {}, full.texts.levels[i]),
-            h("td", {}, crossing.has(i) ? "crossing" : ""),
-            h("td", {}, governs === undefined ? "" : profile_label(governs)),
-          ),
-        );
-      });
-    }
     const unit = level_unit(state.profiles[chosen[0]].kind);
-    envelope_breakpoints.replaceChildren(
+    const table = (...rows) =>
       h(
         "table",
         { class: "wb-results", id: "wb-envelope-table" },
@@ -554,8 +531,26 @@ export function mount_workbench(container, engine_promise) {
           ),
         ),
         h("tbody", {}, ...rows),
-      ),
-    );
+      );
+    // The rows' texts asked for while the details are open; until they
+    // come, the table as it was.
+    if (!envelope_details.open) {
+      envelope_breakpoints.replaceChildren(table());
+      return;
+    }
+    const shown = envelope_answer;
+    const row = (...texts) => h("tr", {}, ...texts.map((text) => h("td", {}, text)));
+    ask("envelope", chosen, state.envelope.side, units(), true).then((full) => {
+      if (!full || envelope_answer !== shown) return;
+      const crossing = new Set(full.crossings.map((c) => c.index));
+      const { frequencies, levels } = full.texts;
+      const rows = frequencies.map((frequency, i) => {
+        const governs = full.governing[i];
+        const by = governs === undefined ? "" : profile_label(governs);
+        return row(frequency, levels[i], crossing.has(i) ? "crossing" : "", by);
+      });
+      envelope_breakpoints.replaceChildren(table(...rows));
+    });
   }
 
   // The check's outcome as last shown, which a saved figure repeats.
@@ -618,54 +613,44 @@ export function mount_workbench(container, engine_promise) {
   }
 
   // ---- Computing ----------------------------------------------------------
-  function read(i) {
-    if (!engine) return;
-    const p = state.profiles[i];
-    answers[i] = engine.read(i, p.kind, p.rows, units());
-  }
-
-  function recompute_shared() {
-    if (!engine) return;
-    const members = state.envelope.members;
-    envelope_answer = members.length
-      ? engine.envelope(members, state.envelope.side, units())
-      : null;
-    const { reference, checked, above, below } = state.tolerance;
-    const number = (text) => (text.trim() === "" ? NaN : Number(text));
-    tolerance_answer =
-      reference >= 0
-        ? engine.tolerance(
-            reference,
-            checked >= 0 ? checked : reference,
-            number(above),
-            number(below),
-          )
-        : null;
+  // Long tables' answers are drawn in the next frame and their chart in the
+  // one after, each taking most of a frame; short ones' at once.
+  const later = (then) =>
+    state.profiles.reduce((sum, p) => sum + p.rows.length, 0) > 20000
+      ? view.requestAnimationFrame(then)
+      : then();
+  function draw() {
+    table.mark(answers[state.chosen]);
     render_results();
     render_envelope();
     render_tolerance();
-    draw_chart();
     planning.update();
+    return new Promise((resolve) => later(() => resolve(draw_chart())));
+  }
+  const take = (key, answer) => {
+    if (key === "envelope") envelope_answer = answer;
+    else if (key === "tolerance") tolerance_answer = answer;
+    else answers[key] = answer;
+  };
+  const computing = recomputer(worker, take, draw, later);
+
+  // Asks the Worker for the reads of `slots` (every profile's, with the
+  // count kept, when `all`), the envelope and the tolerance lines; the
+  // newest edit's answers are drawn once they are in.
+  function recompute(slots, all = false) {
     changed();
+    if (running) computing.recompute(recompute_calls(state, slots, all, units()));
+    else draw();
   }
 
-  function recompute_current() {
-    read(state.chosen);
-    table.mark(answers[state.chosen]);
-    recompute_shared();
-  }
-
+  const recompute_shared = () => recompute([]);
+  const recompute_current = () => recompute([state.chosen]);
   function recompute_all() {
-    if (engine) {
-      engine.keep(state.profiles.length);
-      state.profiles.forEach((_, i) => read(i));
-    }
     table.build();
-    table.mark(answers[state.chosen]);
-    recompute_shared();
+    recompute(state.profiles.keys(), true);
   }
 
-  // Until the engine's first answers, nothing is kept: a damaged link stays
+  // Until the kept work is back, nothing is kept: a damaged link stays
   // in the address bar until the work changes.
   let started = false;
   function changed() {
@@ -717,6 +702,7 @@ export function mount_workbench(container, engine_promise) {
     state.tolerance.reference = shift(state.tolerance.reference);
     state.tolerance.checked = shift(state.tolerance.checked);
     state.chosen = Math.min(gone, state.profiles.length - 1);
+    answers.splice(gone, 1);
     recompute_all();
     choose(state.chosen);
   }
@@ -739,34 +725,36 @@ export function mount_workbench(container, engine_promise) {
 
   const rows_said = (count) => `${count} row${count === 1 ? "" : "s"}`;
 
-  // A block of rows pasted into row `at`: refused whole, with the reader's
-  // message, when it does not split.
+  // A block of rows pasted into row `at`: a promise of whether it went in;
+  // refused whole, with the reader's message, when it does not split.
   function paste_block(text, at) {
     // An empty table takes the header's kind; a table with rows holds its
     // Levels, and the reader refuses a header that names the other kind.
     const levels = is_empty(current().rows) ? null : current().kind;
-    const split = engine.split(text, levels, units());
-    if (!split.ok) {
-      set_table_message(
-        `Nothing pasted: line ${split.error.line} of the pasted text: ${split.error.text}`,
-        true,
-      );
-      return false;
-    }
-    take_rows(split, at, false);
-    set_table_message(`${rows_said(split.rows.length)} pasted.`);
-    return true;
+    return worker.call("split", text, levels, units()).then(
+      (split) => {
+        if (!split.ok) {
+          set_table_message(
+            `Nothing pasted: line ${split.error.line} of the pasted text: ${split.error.text}`,
+            true,
+          );
+          return false;
+        }
+        take_rows(split, at, false);
+        set_table_message(`${rows_said(split.rows.length)} pasted.`);
+        return true;
+      },
+      () => false,
+    );
   }
 
   // A file fills an empty table, or else becomes a new profile, either way
   // with the header's kind when it names one; one that does not split
   // changes nothing. Its verdict is the tool's, on its bytes and its lines.
-  // A file opened before the engine has started and the kept work is back
-  // waits for both. The engine's worker reads and splits it.
+  // A file opened before the kept work is back waits for it. The Worker
+  // reads and splits it.
   function open_file(file) {
-    const unreadable = () => {
-      set_table_message(`Nothing read: ${file.name} cannot be read.`, true);
-    };
+    const unreadable = () => set_table_message(`Nothing read: ${file.name} cannot be read.`, true);
     set_table_message("");
     Promise.all([worker.open(file, null, units()), ready]).then(([split]) => {
       if (split === null) {
@@ -787,9 +775,12 @@ export function mount_workbench(container, engine_promise) {
       } else if (!add_profile(name, split.header_kind ?? current().kind, split.rows)) {
         return;
       }
-      if (split.file.ok)
-        set_table_message(`${rows_said(split.rows.length)} read from ${file.name}.`);
-      else set_table_message(said(split.file.error), true);
+      // Said once the rows' results are drawn.
+      computing.settled().then(() => {
+        if (split.file.ok)
+          set_table_message(`${rows_said(split.rows.length)} read from ${file.name}.`);
+        else set_table_message(said(split.file.error), true);
+      });
     }, unreadable);
   }
 
@@ -806,71 +797,76 @@ export function mount_workbench(container, engine_promise) {
   });
 
   // ---- Derived profiles and files ----------------------------------------
-  // The rows of a table the C++ wrote, of the kind it wrote.
-  function rows_of_table(text, kind) {
-    return engine.split(text, kind, units()).rows;
-  }
+  // Each asks the Worker and acts on its answer; a download is offered
+  // within the click's few seconds of activation, which is what a browser
+  // that asks for one counts.
+  // A promise of the rows of a table the C++ wrote, of the kind it wrote.
+  const rows_of_table = (text, kind) =>
+    worker.call("split", text, kind, units()).then((split) => split.rows);
 
-  function scale_profile() {
+  async function scale_profile() {
     const value = Number(scale_value.value);
     const to_grms = scale_mode.value === "grms";
     if (scale_value.value.trim() === "" || !Number.isFinite(value)) {
       set_tools_message("Type the amount to scale by: a number of dB, or the target G rms.");
       return;
     }
-    const answer = engine.scale(state.chosen, to_grms, value);
-    if (!answer.ok) {
-      set_tools_message(answer.message);
-      return;
-    }
     const how = to_grms
       ? `to ${scale_value.value.trim()} G rms`
       : `${value >= 0 ? "+" : ""}${scale_value.value.trim()} dB`;
-    const { kind } = current();
-    add_profile(`${current().name} ${how}`, kind, rows_of_table(answer.table, kind));
+    const { kind, name } = current();
+    const answer = await ask("scale", state.chosen, to_grms, value);
+    if (!took(answer)) return;
+    add_profile(`${name} ${how}`, kind, await rows_of_table(answer.table, kind));
   }
 
-  function save_profile() {
-    const profile = current();
-    const answer = engine.file(profile.kind, profile.name, profile.rows);
-    if (!answer.ok) {
-      set_tools_message(answer.message);
-      return;
-    }
+  // Whether `answer` came and is ok; one refused says why.
+  function took(answer) {
+    if (answer && !answer.ok) set_tools_message(answer.message);
+    return answer?.ok === true;
+  }
+
+  // Offers the C++'s table of `answer` as `name`, or says why there is none.
+  function offer(answer, name) {
+    if (!took(answer)) return;
     set_tools_message("");
-    const name = (profile.name || "profile").replace(/[^\w.-]+/g, "-");
-    download(document, `${name}.csv`, new Blob([answer.table], { type: "text/csv" }));
+    download(document, name, new Blob([answer.table], { type: "text/csv" }));
   }
 
-  function save_dense() {
-    const step = Number(dense_step.value);
-    const answer = engine.sample(state.chosen, dense_step.value.trim() === "" ? NaN : step);
-    if (!answer.ok) {
-      set_tools_message(answer.message);
-      return;
-    }
-    set_tools_message("");
-    const name = (current().name || "profile").replace(/[^\w.-]+/g, "-");
-    download(document, `${name}-dense.csv`, new Blob([answer.table], { type: "text/csv" }));
+  async function save_profile() {
+    const { kind, name } = current();
+    const file_name = `${(name || "profile").replace(/[^\w.-]+/g, "-")}.csv`;
+    offer(await ask("file", kind, name, state.chosen), file_name);
   }
 
-  function envelope_table() {
+  async function save_dense() {
+    const step = dense_step.value.trim() === "" ? NaN : Number(dense_step.value);
+    const file_name = `${(current().name || "profile").replace(/[^\w.-]+/g, "-")}-dense.csv`;
+    offer(await ask("sample", state.chosen, step), file_name);
+  }
+
+  // A promise of the envelope's breakpoints as a profile file's text, or
+  // of null when there is no envelope.
+  async function envelope_table() {
+    if (!envelope_answer?.ok) return null;
     const kind = state.profiles[state.envelope.members[0]].kind;
     const level = kind === "srs" ? "SRS (G)" : "PSD (G^2/Hz)";
-    const { texts } = engine.envelope(state.envelope.members, state.envelope.side, units(), true);
+    const full = await ask("envelope", state.envelope.members, state.envelope.side, units(), true);
+    if (!full?.ok) return null;
+    const { texts } = full;
     const lines = texts.exact_frequencies.map((f, i) => `${f},${texts.exact_levels[i]}`);
     return { kind, text: `Frequency (Hz),${level}\n${lines.join("\n")}\n` };
   }
 
-  function envelope_as_profile() {
-    if (!envelope_answer?.ok) return;
-    const { kind, text } = envelope_table();
-    add_profile(envelope_name(), kind, rows_of_table(text, kind));
+  async function envelope_as_profile() {
+    const name = envelope_name();
+    const table = await envelope_table();
+    if (table) add_profile(name, table.kind, await rows_of_table(table.text, table.kind));
   }
 
-  function save_envelope() {
-    if (!envelope_answer?.ok) return;
-    download(document, "envelope.csv", new Blob([envelope_table().text], { type: "text/csv" }));
+  async function save_envelope() {
+    const table = await envelope_table();
+    if (table) download(document, "envelope.csv", new Blob([table.text], { type: "text/csv" }));
   }
 
   // The figure's title unless one is typed: the drawn profiles' names.
@@ -921,10 +917,11 @@ export function mount_workbench(container, engine_promise) {
   }
 
   load(empty_state());
-  const ready = Promise.all([engine_promise, storage.restore()]).then(([running, saved]) => {
-    engine = running;
+  const ready = storage.restore().then((saved) => {
+    running = true;
     load(saved ?? empty_state());
     started = true;
+    return computing.settled();
   });
 
   return {
@@ -932,12 +929,15 @@ export function mount_workbench(container, engine_promise) {
     // Adds a profile (rows of three cells as typed); false when the
     // workbench is full.
     add_profile: (name, kind, rows) => add_profile(name, kind, rows),
-    // For the tests: the state, the last answers, and a promise that every
-    // change so far is kept.
+    // For the tests: the state, the last answers, a promise that every
+    // change so far is kept, that the newest edit's answers are drawn, and
+    // that every call asked for is answered.
     state: () => state,
     kept: () => storage.kept(),
     worker: () => worker,
     planned: () => planning.settled(),
+    drawn: () => computing.settled(),
+    computed: () => worker.idle().then(() => computing.settled()),
     answers: () => ({ profiles: answers, envelope: envelope_answer, tolerance: tolerance_answer }),
   };
 }
