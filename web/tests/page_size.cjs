@@ -1,6 +1,6 @@
 // The page's size: the built page gzipped at gzip's best (`gzip -9`). Its
 // budget is 160 KB (163,840 bytes); with the test-planning panels and their
-// part of the wasm it is about 174 KB. Until it is back within the budget the
+// part of the wasm it is about 177 KB. Until it is back within the budget the
 // page may not grow past 180 KB (184,320 bytes) unnoticed: prints the size
 // against both and fails above the ceiling.
 //   node page_size.cjs GZIP PAGE

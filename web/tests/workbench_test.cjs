@@ -760,6 +760,7 @@ module.exports = function workbench_groups({
       await page.selectOption("#wb-reference", "1");
       await page.fill("#wb-above", "1.5");
       await page.selectOption("#wb-units", "imperial");
+      await page.fill("#wb-title", "Qualification & NAVMAT, Z axis");
       await page.waitForFunction(() => location.hash.startsWith("#work="));
       await page.waitForTimeout(400);
       const before = {
@@ -777,6 +778,7 @@ module.exports = function workbench_groups({
       };
       assert.deepEqual(after, before);
       assert.equal(await page.inputValue("#wb-name"), "Qualification, ±6 dB/octave");
+      assert.equal(await page.inputValue("#wb-title"), "Qualification & NAVMAT, Z axis");
       assert.equal(await page.isHidden("#wb-link-message"), true);
       assert.deepEqual(session.errors, []);
       await session.close();

@@ -247,12 +247,18 @@ export function mount_workbench(container) {
   const tools_message = h("p", { id: "wb-tools-message", class: "wb-alert", role: "status" });
 
   const figure = h("div", { class: "wb-figure" });
+  // Kept with the work; empty, the figure is titled with the drawn
+  // profiles' names (its placeholder).
   const title_input = h("input", {
     id: "wb-title",
     type: "text",
     maxlength: "200",
     autocomplete: "off",
     size: "30",
+    oninput: () => {
+      state.title = title_input.value;
+      changed();
+    },
   });
   const save_svg = h(
     "button",
@@ -908,6 +914,7 @@ export function mount_workbench(container) {
     kind_select.value = current().kind;
     units_select.value = state.units;
     sigma_input.value = state.sigma;
+    title_input.value = state.title;
     envelope_side.value = state.envelope.side;
     above_input.value = state.tolerance.above;
     below_input.value = state.tolerance.below;
