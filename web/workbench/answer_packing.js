@@ -54,17 +54,49 @@ export function unpack({ answer, packed }) {
   return answer;
 }
 
-// A list this long takes tens of milliseconds to unpack: one such at a time.
+// A list this long takes tens of milliseconds to unpack: it is unpacked a
+// part of this many items at a time.
 const in_parts_from = 200000;
 
+// The packed list `value` of `count` items unpacked, in parts of
+// in_parts_from items or so, each after a pause() of its own.
+async function list_in_parts(value, kind, count, pause) {
+  const list = [];
+  if (kind === "numbers") {
+    for (let at = 0; at < value.length; at += in_parts_from) {
+      await pause();
+      const end = Math.min(at + in_parts_from, value.length);
+      for (let i = at; i < end; i++) list.push(value[i]);
+    }
+    return list;
+  }
+  // Texts: pieces cut at a separator, about in_parts_from texts long.
+  const span = Math.max(1, Math.ceil((value.length / count) * in_parts_from));
+  let from = 0;
+  for (;;) {
+    await pause();
+    const cut = from + span >= value.length ? -1 : value.indexOf(separator, from + span);
+    const piece = value.slice(from, cut === -1 ? value.length : cut);
+    for (const text of piece.split(separator)) list.push(text);
+    if (cut === -1) return list;
+    from = cut + 1;
+  }
+}
+
 // unpack_in_parts(message, pause) -> a promise of what unpack gives, each
-// list of in_parts_from items or more unpacked after a pause() of its own
-// (a promise of a moment later), so that no one task takes them all: the
-// answer for a million rows holds five, some 250 ms together.
+// list of in_parts_from items or more unpacked in parts, each after a
+// pause() of its own (a promise of a moment later), so that no one task
+// takes more than a part: the answer for a million rows holds five lists,
+// some 250 ms together.
 export async function unpack_in_parts({ answer, packed }, pause) {
-  for (const list of packed) {
-    if (list[2] >= in_parts_from) await pause();
-    unpack_list(answer, list);
+  for (const [path, kind, count] of packed) {
+    if (count < in_parts_from) {
+      unpack_list(answer, [path, kind]);
+      continue;
+    }
+    const holder = path.slice(0, -1).reduce((value, key) => value[key], answer);
+    const key = path.at(-1);
+    holder[key] = await list_in_parts(holder[key], kind, count, pause);
   }
   return answer;
 }

@@ -57,12 +57,27 @@ test("an answer comes back as the engine gave it, its long lists packed and only
   }
 });
 
-test("unpacked in parts, an answer pauses before each list of 200,000 items or more", async () => {
-  const answer = { lines: numbers(200000), levels: numbers(199999), n: texts(300000) };
-  const given = structuredClone(answer);
-  const packed = pack(answer);
-  let pauses = 0;
-  const unpacked = await unpack_in_parts(packed, async () => pauses++);
-  assert.equal(pauses, 2);
-  assert.deepEqual(unpacked, given);
+test("unpacked in parts, a list of 200,000 items or more takes a pause a part", async () => {
+  // Texts of every length, empty ones at the ends and at the places a part
+  // may be cut.
+  const long_texts = (count) =>
+    Array.from({ length: count }, (_, i) =>
+      i % 5 === 0 || i === count - 1 ? "" : "x".repeat(i % 13),
+    );
+  const table = [
+    // [case, answer, pauses]
+    ["short lists at once", { lines: numbers(199999), n: texts(199999) }, 0],
+    ["one part each", { lines: numbers(200000), n: long_texts(200000) }, 2],
+    ["a million numbers", { frequencies: numbers(1000000) }, 5],
+    ["texts in three parts or so", { n: long_texts(450001) }, 3],
+    ["all texts empty", { n: Array.from({ length: 300000 }, () => "") }, 2],
+  ];
+  for (const [name, answer, pauses] of table) {
+    const given = structuredClone(answer);
+    const packed = pack(answer);
+    let paused = 0;
+    const unpacked = await unpack_in_parts(packed, async () => paused++);
+    assert.deepEqual(unpacked, given, name);
+    assert.ok(Math.abs(paused - pauses) <= 1, `${name}: ${paused} pauses`);
+  }
 });
