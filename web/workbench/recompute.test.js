@@ -87,15 +87,22 @@ function fake_worker() {
 
 const flush = () => new Promise((resolve) => setTimeout(resolve, 0));
 
-test("every answer is taken unless a later edit asked for its key; only the newest is drawn", async () => {
+// A recomputer on a fake worker, with the answers it takes and how many
+// times it drew.
+function watched() {
   const worker = fake_worker();
   const taken = [];
-  let drawn = 0;
+  const drawn = { count: 0 };
   const computing = recomputer(
     worker,
     (key, answer) => taken.push([key, answer]),
-    () => drawn++,
+    () => drawn.count++,
   );
+  return { worker, taken, drawn, computing };
+}
+
+test("every answer is taken unless a later edit asked for its key; only the newest is drawn", async () => {
+  const { worker, taken, drawn, computing } = watched();
   computing.recompute([
     { key: 0, name: "read", args: [] },
     { key: "envelope", name: "envelope", args: [] },
@@ -109,18 +116,11 @@ test("every answer is taken unless a later edit asked for its key; only the newe
     ["envelope", null],
     [0, "read 0"],
   ]);
-  assert.equal(drawn, 1);
+  assert.equal(drawn.count, 1);
 });
 
 test("calls a cancel ended are asked again once, and drawn", async () => {
-  const worker = fake_worker();
-  const taken = [];
-  let drawn = 0;
-  const computing = recomputer(
-    worker,
-    (key, answer) => taken.push([key, answer]),
-    () => drawn++,
-  );
+  const { worker, taken, drawn, computing } = watched();
   computing.recompute([{ key: 0, name: "read", args: [] }]);
   worker.cancel_all();
   await flush();
@@ -128,7 +128,7 @@ test("calls a cancel ended are asked again once, and drawn", async () => {
   worker.answer("read 0 again");
   await computing.settled();
   assert.deepEqual(taken, [[0, "read 0 again"]]);
-  assert.equal(drawn, 1);
+  assert.equal(drawn.count, 1);
   // A second cancel in a row draws what there is rather than asking forever.
   computing.recompute([{ key: 0, name: "read", args: [] }]);
   worker.cancel_all();
@@ -136,5 +136,5 @@ test("calls a cancel ended are asked again once, and drawn", async () => {
   worker.cancel_all();
   await computing.settled();
   assert.equal(worker.asked.length, 4);
-  assert.equal(drawn, 2);
+  assert.equal(drawn.count, 2);
 });
