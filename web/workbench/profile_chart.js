@@ -48,6 +48,30 @@ function log_points(answer) {
   return points;
 }
 
+// Breakpoints a part: a million take some 150 ms.
+const points_a_part = 100000;
+
+// prepare_points(answers, pause) -> a promise, kept once the log coordinates
+// of each of `answers` ({ frequencies, levels }, or null) with more than
+// points_a_part breakpoints are worked out, a part at a time after a pause()
+// of its own (a promise of a moment later), so that drawing them takes no
+// long task.
+export async function prepare_points(answers, pause) {
+  for (const answer of answers) {
+    const count = answer?.frequencies?.length ?? 0;
+    if (count <= points_a_part || logs_of.has(answer)) continue;
+    const points = new Array(count);
+    for (let from = 0; from < count; from += points_a_part) {
+      await pause();
+      const to = Math.min(from + points_a_part, count);
+      for (let i = from; i < to; i++) {
+        points[i] = [Math.log10(answer.frequencies[i]), Math.log10(answer.levels[i])];
+      }
+    }
+    logs_of.set(answer, points);
+  }
+}
+
 // Takes {
 //   kind: "psd" | "srs",
 //   profiles: [{ index, name, answer }] (answer: the C++ reading),

@@ -8,7 +8,12 @@
 
 import { download } from "../lib/download.js";
 import { scroll_cue } from "../lib/scroll_cue.js";
-import { describe_profile_chart, envelope_style, profile_styles } from "./profile_chart.js";
+import {
+  describe_profile_chart,
+  envelope_style,
+  prepare_points,
+  profile_styles,
+} from "./profile_chart.js";
 import { joined_pieces, profile_chart_pieces } from "./profile_chart_svg.js";
 import { mount_planning } from "./planning_panels.js";
 import { mount_results } from "./profile_results.js";
@@ -621,6 +626,7 @@ export function mount_workbench(container) {
   // ---- Computing ----------------------------------------------------------
   // Long tables' answers are drawn in the next frame and their chart in the
   // one after, each taking most of a frame; short ones' at once.
+  const pause = () => new Promise((resolve) => view.setTimeout(resolve, 0));
   const later = (then) =>
     state.profiles.reduce((sum, p) => sum + p.rows.length, 0) > 20000
       ? view.requestAnimationFrame(then)
@@ -631,7 +637,17 @@ export function mount_workbench(container) {
     render_envelope();
     render_tolerance();
     planning.update();
-    return new Promise((resolve) => later(() => resolve(draw_chart())));
+    // A long profile's log coordinates are worked out over several tasks
+    // first.
+    const drawn_answers = [
+      ...answers,
+      envelope_answer,
+      tolerance_answer?.upper,
+      tolerance_answer?.lower,
+    ];
+    return prepare_points(drawn_answers, pause).then(
+      () => new Promise((resolve) => later(() => resolve(draw_chart()))),
+    );
   }
   const take = (key, answer) => {
     if (key === "envelope") envelope_answer = answer;
