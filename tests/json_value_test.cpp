@@ -2,13 +2,12 @@
 // hand, and read back by nlohmann/json where the text is a number's.
 #include "json_value.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <limits>
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 namespace {
@@ -36,7 +35,10 @@ TEST(json_value, builds_what_it_is_written_as) {
       {json(std::numeric_limits<double>::quiet_NaN()), "null"},
       {json(HUGE_VAL), "null"},
       {json("text"), "\"text\""},
-      {json(std::string("a\xff" "b")), "\"a\xEF\xBF\xBD" "b\""},
+      {json(std::string("a\xff"
+                        "b")),
+       "\"a\xEF\xBF\xBD"
+       "b\""},
       {json::array(), "[]"},
       {json::object(), "{}"},
       // Pairs whose first item is a text make an object; anything else an

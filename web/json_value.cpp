@@ -12,8 +12,7 @@
 
 json_value::json_value(std::initializer_list<json_value> list) {
   bool members = std::all_of(list.begin(), list.end(), [](const json_value& item) {
-    return item.kind == type::array && item.items.size() == 2 &&
-           item.items[0].kind == type::text;
+    return item.kind == type::array && item.items.size() == 2 && item.items[0].kind == type::text;
   });
   kind = members && list.size() > 0 ? type::object : type::array;
   items.assign(list.begin(), list.end());
@@ -80,9 +79,8 @@ void write_number(double value, std::string& out) {
   char buffer[32];
   // Whole numbers (line numbers, indices) as integers; -0 keeps its sign.
   if (value == std::trunc(value) && std::fabs(value) < 0x1p53 && !std::signbit(value)) {
-    out.append(buffer, std::to_chars(buffer, buffer + sizeof buffer,
-                                     static_cast<long long>(value))
-                           .ptr);
+    out.append(buffer,
+               std::to_chars(buffer, buffer + sizeof buffer, static_cast<long long>(value)).ptr);
     return;
   }
   out.append(buffer, nlohmann::detail::to_chars(buffer, buffer + sizeof buffer, value));
