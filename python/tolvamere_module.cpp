@@ -136,20 +136,6 @@ python_profile computed_profile(profile resolved) {
   return {std::move(resolved), std::move(typed), {}};
 }
 
-struct file_source {
-  std::FILE* stream = nullptr;
-  int error = 0;
-};
-
-std::size_t read_piece(void* context, char* buffer, std::size_t size) {
-  auto* source = static_cast<file_source*>(context);
-  std::size_t count = std::fread(buffer, 1, size, source->stream);
-  if (count == 0 && std::ferror(source->stream) != 0) {
-    source->error = errno;
-  }
-  return count;
-}
-
 python_profile read_profile(const py::object& path, const std::optional<std::string>& text,
                             const std::optional<std::string>& kind) {
   if (path.is_none() == !text) {
@@ -165,14 +151,14 @@ python_profile read_profile(const py::object& path, const std::optional<std::str
     py::object name = py::module_::import("os").attr("fsdecode")(path);
     std::string bytes = py::module_::import("os").attr("fsencode")(path).cast<std::string>();
     // Binary mode: the reader takes CR LF itself.
-    file_source source{std::fopen(bytes.c_str(), "rb"), 0};
+    tolvamere::stream_reading source{std::fopen(bytes.c_str(), "rb"), 0};
     if (source.stream == nullptr) {
       PyErr_SetFromErrnoWithFilenameObject(PyExc_OSError, name.ptr());
       throw py::error_already_set();
     }
     {
       py::gil_scoped_release unlocked;
-      reading = tolvamere::read_profile_table({read_piece, &source}, options);
+      reading = tolvamere::read_profile_table(tolvamere::stream_text(source), options);
       std::fclose(source.stream);
     }
     if (source.error != 0) {

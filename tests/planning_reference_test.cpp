@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/mpfr_near.h"
 #include "support/mpfr_real.h"
 #include "tolvamere/planning.h"
 
@@ -26,25 +27,6 @@ using real = mpfr_real<256>;
 real pi() { return pi_of<256>(); }
 
 const real g("9.80665");
-
-double worst = 0;
-
-void report_worst(const char* what) {
-  std::printf("%s: worst relative error %.3g\n", what, worst);
-  worst = 0;
-}
-
-testing::AssertionResult near(double actual, const real& expected, double tolerance) {
-  const double error = to_double(abs((real(actual) - expected) / expected));
-  if (error <= tolerance) {
-    worst = std::fmax(worst, error);
-    return testing::AssertionSuccess();
-  }
-  char text[160];
-  std::snprintf(text, sizeof text, "%.17g against %.17g: relative error %.3g", actual,
-                to_double(expected), error);
-  return testing::AssertionFailure() << text;
-}
 
 // ---- The started profile's integrals ---------------------------------------------
 

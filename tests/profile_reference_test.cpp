@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/mpfr_near.h"
 #include "support/mpfr_real.h"
 #include "tolvamere/profile.h"
 
@@ -129,29 +130,6 @@ real_point crossing_of(const real_point& p1, const real& n1, const real_point& q
 }
 
 // ---- Comparing ---------------------------------------------------------------
-
-// The largest relative error near() has seen since the last report.
-double worst = 0;
-
-void report_worst(const char* what) {
-  std::printf("%s: worst relative error %.3g\n", what, worst);
-  worst = 0;
-}
-
-// Within `tolerance` of `expected`, relatively; a zero (a flat segment's
-// slope) must be exactly zero.
-testing::AssertionResult near(double actual, const real& expected, double tolerance) {
-  const double error = is_zero(expected) ? (actual == 0 ? 0 : inf)
-                                         : to_double(abs((real(actual) - expected) / expected));
-  if (error <= tolerance) {
-    worst = std::fmax(worst, error);
-    return testing::AssertionSuccess();
-  }
-  char text[160];
-  std::snprintf(text, sizeof text, "%.17g against %.17g: relative error %.3g", actual,
-                to_double(expected), error);
-  return testing::AssertionFailure() << text;
-}
 
 // Every figure summarize gives for a PSD against the reference, with the peak
 // to peak displacement for two multiples of its rms.

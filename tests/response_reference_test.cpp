@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/mpfr_near.h"
 #include "support/mpfr_real.h"
 #include "tolvamere/profile.h"
 #include "tolvamere/response.h"
@@ -154,22 +155,6 @@ reference_response respond_reference(const std::vector<spectrum_point>& points, 
   return {sqrt(total.acceleration), g / (omega * omega) * sqrt(total.displacement)};
 }
 
-// ---- Comparing ---------------------------------------------------------------
-
-double worst = 0;
-
-testing::AssertionResult near(double actual, const real& expected, double tolerance) {
-  const double error = to_double(abs((real(actual) - expected) / expected));
-  if (error <= tolerance) {
-    worst = std::fmax(worst, error);
-    return testing::AssertionSuccess();
-  }
-  char text[160];
-  std::snprintf(text, sizeof text, "%.17g against %.17g: relative error %.3g", actual,
-                to_double(expected), error);
-  return testing::AssertionFailure() << text;
-}
-
 // ---- The cases -----------------------------------------------------------------
 
 // A level ratio of db decibels over the octaves from f1 to f2.
@@ -237,8 +222,7 @@ TEST(response_reference, exact_response) {
         near(response.relative_displacement_rms, reference.relative_displacement_rms, 1e-10))
         << "relative displacement rms";
   }
-  std::printf("exact response: worst relative error %.3g\n", worst);
-  worst = 0;
+  report_worst("exact response");
 }
 
 // The spectrum works out whole segments from nodes prepared once for every
@@ -260,8 +244,7 @@ TEST(response_reference, spectrum) {
           << "relative displacement rms";
     }
   }
-  std::printf("spectrum: worst relative error %.3g\n", worst);
-  worst = 0;
+  report_worst("spectrum");
 }
 
 // Miles' equation with the level on the power law at fn, worked out in MPFR.

@@ -5,6 +5,7 @@
 // together (open values worked out, order checked, slopes compared). The
 // tool, the page's pasted blocks and its typed cells all pass through both.
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -1304,6 +1305,18 @@ table_reading finish(table_reader& reader) {
 }
 
 }  // namespace
+
+text_source stream_text(stream_reading& reading, std::size_t size) {
+  auto read = [](void* context, char* buffer, std::size_t wanted) {
+    auto* from = static_cast<stream_reading*>(context);
+    std::size_t count = std::fread(buffer, 1, wanted, from->stream);
+    if (count == 0 && std::ferror(from->stream) != 0) {
+      from->error = errno;
+    }
+    return count;
+  };
+  return {read, &reading, size};
+}
 
 std::optional<double> read_number(std::string_view text) {
   double value = 0;

@@ -942,15 +942,7 @@ const answer_printer& printer_of(output_format format) {
   static const answer_printer csv{csv_profiles, csv_levels, csv_check, csv_samples, csv_responses};
   static const answer_printer json{json_profiles, json_levels, json_check, json_samples,
                                    json_responses};
-  switch (format) {
-    case output_format::csv:
-      return csv;
-    case output_format::json:
-      return json;
-    case output_format::text:
-      break;
-  }
-  return text;
+  return printer_for(format, text, csv, json);
 }
 
 void write_profile_file(answer_writer& out, profile_kind kind,

@@ -122,6 +122,21 @@ profile_totals totals_of(const tolvamere::profile& resolved, double sigma, job_r
 
 enum class output_format { text, csv, json };
 
+// The one of a command's three printers that writes `format`.
+template <typename Printer>
+const Printer& printer_for(output_format format, const Printer& text, const Printer& csv,
+                           const Printer& json) {
+  switch (format) {
+    case output_format::csv:
+      return csv;
+    case output_format::json:
+      return json;
+    case output_format::text:
+      break;
+  }
+  return text;
+}
+
 struct answer_settings {
   output_format format = output_format::text;
   length_units units = length_units::metric;

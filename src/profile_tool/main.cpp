@@ -103,22 +103,6 @@ CLI::Validator quantity_check(quantity_dimension dimension) {
           "", ""};
 }
 
-// A file read a piece at a time, for the table reader: the reason it could
-// not be read stays here until the reading ends.
-struct file_source {
-  std::FILE* stream = nullptr;
-  int error = 0;
-};
-
-std::size_t read_piece(void* context, char* buffer, std::size_t size) {
-  auto* source = static_cast<file_source*>(context);
-  std::size_t count = std::fread(buffer, 1, size, source->stream);
-  if (count == 0 && std::ferror(source->stream) != 0) {
-    source->error = errno;
-  }
-  return count;
-}
-
 // Runs the jobs on every processor: a long answer's blocks of rows are
 // independent of each other. Each thread takes the next job not yet taken.
 void run_on_threads(std::size_t count, const std::function<void(std::size_t)>& job) {
@@ -177,7 +161,7 @@ std::optional<std::vector<named_table>> read_tables(const std::vector<std::strin
   tolvamere::table_options options{settings.kind, settings.kind_stated_by, run_on_threads};
   for (const std::string& name : names) {
     named_table table{name == "-" ? stdin_name : name, {}};
-    file_source source{stdin, 0};
+    tolvamere::stream_reading source{stdin, 0};
     if (name != "-") {
       // Binary mode: the reader takes CR LF itself, and text mode on Windows
       // would end the file at a Ctrl+Z.
@@ -195,7 +179,7 @@ std::optional<std::vector<named_table>> read_tables(const std::vector<std::strin
       size = 0;
     }
     table.reading = tolvamere::read_profile_table(
-        {read_piece, &source, static_cast<std::size_t>(size)}, options);
+        tolvamere::stream_text(source, static_cast<std::size_t>(size)), options);
     if (source.stream != stdin) {
       std::fclose(source.stream);
     }

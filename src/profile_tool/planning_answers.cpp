@@ -468,15 +468,7 @@ const planning_printer& planning_printer_of(output_format format) {
   static const planning_printer text{text_shaker, text_sine, text_sweep};
   static const planning_printer csv{csv_shaker, csv_sine, csv_sweep};
   static const planning_printer json{json_shaker, json_sine, json_sweep};
-  switch (format) {
-    case output_format::csv:
-      return csv;
-    case output_format::json:
-      return json;
-    case output_format::text:
-      break;
-  }
-  return text;
+  return printer_for(format, text, csv, json);
 }
 
 const char* rate_unit_name(tolvamere::sweep_rate_unit unit) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdio>
 #include <functional>
 #include <optional>
 #include <string>
@@ -149,6 +150,17 @@ struct text_source {
 
 // As read_profile_table, reading the text from `source` a piece at a time.
 table_reading read_profile_table(text_source source, const table_options& options);
+
+// A C stream read a piece at a time (stream_text below): the errno of a read
+// that failed stays in `error` until the reading ends; 0 while none has.
+struct stream_reading {
+  std::FILE* stream = nullptr;
+  int error = 0;
+};
+
+// Takes a stream_reading (kept alive while the source is read) and the
+// text's size when known (else 0); returns a text_source that reads it.
+text_source stream_text(stream_reading& reading, std::size_t size = 0);
 
 // ---- A table's cells ---------------------------------------------------------
 
