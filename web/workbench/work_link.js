@@ -53,12 +53,14 @@ export function saved_text(state) {
   });
 }
 
-// saved_text's text, made a part of `part` rows at a time with `pause()`
-// awaited between parts, so that a million rows never hold the page more
-// than a few milliseconds at once. Each profile's list of rows is taken when
-// the making starts; a cell edited meanwhile may or may not be in the text,
-// and the change that edited it has the state kept again.
-export async function saved_text_in_parts(state, pause, part = 20000) {
+// saved_text's text in pieces, made a part of `part` rows at a time with
+// `pause()` awaited between parts, so that a million rows never hold the page
+// more than a few milliseconds at once: a list whose pieces, each made
+// `piece(text)` as it is written (a Blob, for the storage), join to the text.
+// Each profile's list of rows is taken when the making starts; a cell edited
+// meanwhile may or may not be in the text, and the change that edited it has
+// the state kept again.
+export async function saved_text_in_parts(state, pause, part = 20000, piece = (text) => text) {
   const lists = state.profiles.map((p) => p.rows.slice());
   // The text with every profile's rows empty: in it, "rows":[] is each
   // profile's in turn, since a quotation mark inside a text is escaped.
@@ -66,16 +68,16 @@ export async function saved_text_in_parts(state, pause, part = 20000) {
     ...state,
     profiles: state.profiles.map((p) => ({ ...p, rows: [] })),
   }).split('"rows":[]');
-  let text = pieces[0];
+  const made = [piece(`${pieces[0]}"rows":[`)];
   for (const [i, rows] of lists.entries()) {
-    const parts = [];
     for (let r = 0; r < rows.length; r += part) {
       if (r > 0) await pause();
-      parts.push(JSON.stringify(rows.slice(r, r + part)).slice(1, -1));
+      const text = JSON.stringify(rows.slice(r, r + part)).slice(1, -1);
+      made.push(piece(r > 0 ? `,${text}` : text));
     }
-    text += `"rows":[${parts.join(",")}]${pieces[i + 1]}`;
+    made.push(piece(i + 1 < lists.length ? `]${pieces[i + 1]}"rows":[` : `]${pieces[i + 1]}`));
   }
-  return text;
+  return made;
 }
 
 // The state as the URL fragment (without "#").

@@ -339,8 +339,16 @@ test("the saved form made in parts is the saved form, pausing between its parts"
   ];
   for (const [state, part, pauses] of table) {
     let paused = 0;
-    const text = await saved_text_in_parts(state, async () => paused++, part);
-    assert.equal(text, saved_text(state));
+    const pieces = await saved_text_in_parts(state, async () => paused++, part);
+    assert.equal(pieces.join(""), saved_text(state));
     assert.equal(paused, pauses);
+    // As the storage keeps it: each piece a Blob as it is made.
+    const blobs = await saved_text_in_parts(
+      state,
+      async () => {},
+      part,
+      (text) => new Blob([text]),
+    );
+    assert.equal(await new Blob(blobs).text(), saved_text(state));
   }
 });

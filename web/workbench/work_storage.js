@@ -140,6 +140,8 @@ export function keep_work(view) {
     let text;
     try {
       text = await transact(await open(), "readonly", (store) => store.get(saved.key));
+      // Long work is kept as a Blob, shorter as its text.
+      if (text instanceof view.Blob) text = await text.text();
     } catch (error) {
       show_alert(said.unopened(saved.key, reason_of(error)), false);
       show_where(said.link);
@@ -189,18 +191,29 @@ export function keep_work(view) {
   async function keep() {
     writing = true;
     const rows = latest.profiles.reduce((sum, p) => sum + p.rows.length, 0);
-    const text =
-      rows <= at_once ? saved_text(latest) : await saved_text_in_parts(latest, pause_task);
-    const place = place_of(text);
-    if (place.link) {
-      kept_in(place.link, said.link);
-      writing = false;
-      return;
+    // Longer work never fits in a link (each row takes some ten characters),
+    // and is kept as a Blob made a part at a time: the storage then copies
+    // its text away from the page, where a text of many megabytes would be
+    // copied in one task.
+    let kept;
+    if (rows <= at_once) {
+      kept = saved_text(latest);
+      const place = place_of(kept);
+      if (place.link) {
+        kept_in(place.link, said.link);
+        writing = false;
+        return;
+      }
+    } else {
+      kept = new view.Blob(
+        await saved_text_in_parts(latest, pause_task, undefined, (text) => new view.Blob([text])),
+        { type: "application/json" },
+      );
     }
     key ??= new_key((n) => view.crypto.getRandomValues(new Uint8Array(n)));
     try {
       const db = await open();
-      await transact(db, "readwrite", (store) => store.put(text, key));
+      await transact(db, "readwrite", (store) => store.put(kept, key));
       kept_in(stored_fragment(key), said.stored(key));
     } catch (error) {
       show_alert(said.refused(reason_of(error)), true);
