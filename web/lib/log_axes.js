@@ -41,6 +41,50 @@ export function axis_range(logs) {
   return { min: snap_down(low - pad), max: snap_up(high + pad) };
 }
 
+// Points in log coordinates, as the charts hold them: { x, y }, two
+// Float64Arrays of one length. A million points are then two blocks of
+// memory, not a million small arrays for the collector to move.
+export function log_points(xs, ys) {
+  const points = { x: new Float64Array(xs.length), y: new Float64Array(xs.length) };
+  write_logs(points, xs, ys, 0, xs.length);
+  return points;
+}
+
+// Writes the logs of xs[from..to) and ys[from..to) into `points` there.
+export function write_logs(points, xs, ys, from, to) {
+  for (let i = from; i < to; i++) {
+    points.x[i] = Math.log10(xs[i]);
+    points.y[i] = Math.log10(ys[i]);
+  }
+}
+
+// Each points' extremes, [low x, high x, low y, high y], once worked out.
+const extremes_of = new WeakMap();
+function extremes(points) {
+  let found = extremes_of.get(points);
+  if (!found) {
+    found = [Infinity, -Infinity, Infinity, -Infinity];
+    const { x, y } = points;
+    for (let i = 0; i < x.length; i++) {
+      if (x[i] < found[0]) found[0] = x[i];
+      if (x[i] > found[1]) found[1] = x[i];
+      if (y[i] < found[2]) found[2] = y[i];
+      if (y[i] > found[3]) found[3] = y[i];
+    }
+    extremes_of.set(points, found);
+  }
+  return found;
+}
+
+// The ranges around every point of `series` ([{ points }]): { x_range,
+// y_range }.
+export function series_ranges(series) {
+  const all = series.map((s) => extremes(s.points));
+  const low = (k) => Math.min(...all.map((e) => e[k]));
+  const high = (k) => Math.max(...all.map((e) => e[k]));
+  return { x_range: axis_range([low(0), high(1)]), y_range: axis_range([low(2), high(3)]) };
+}
+
 // m * 10^k written out exactly, without binary rounding noise: 2, -3 gives
 // "0.002".
 function plain_decimal(m, k) {

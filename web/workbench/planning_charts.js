@@ -4,7 +4,7 @@
 // chart that profile_chart_svg.js draws, and either as a report figure. No
 // drawing of its own here.
 
-import { axis_range } from "../lib/log_axes.js";
+import { log_points, series_ranges } from "../lib/log_axes.js";
 import { report_figure } from "../lib/report_figure.js";
 import { standalone_svg } from "../lib/svg.js";
 import { joined_pieces, legend_swatch_svg, profile_chart_pieces } from "./profile_chart_svg.js";
@@ -27,22 +27,13 @@ const limit_names = {
 
 // A chart in the shape profile_chart_pieces draws, around its series.
 function chart_of(series, crossings, { y_title, label, ring_class }) {
-  const xs = [];
-  const ys = [];
-  for (const s of series) {
-    for (const [x, y] of s.points) {
-      xs.push(x);
-      ys.push(y);
-    }
-  }
-  if (xs.length === 0) return null;
+  if (series.every((s) => s.points.x.length === 0)) return null;
   return {
     kind: "psd",
     y_title,
     label,
     ring_class,
-    x_range: axis_range([Math.min(...xs), Math.max(...xs)]),
-    y_range: axis_range([Math.min(...ys), Math.max(...ys)]),
+    ...series_ranges(series),
     series,
     crossings,
     exits: [],
@@ -51,8 +42,15 @@ function chart_of(series, crossings, { y_title, label, ring_class }) {
   };
 }
 
-const log_points = (xs, ys) =>
-  xs.flatMap((x, i) => (ys[i] === null ? [] : [[Math.log10(x), Math.log10(ys[i])]]));
+// The points of `xs` and `ys` where ys holds a number (null where it holds
+// none).
+function points_of(xs, ys) {
+  const kept = xs.map((_, i) => i).filter((i) => ys[i] !== null);
+  return log_points(
+    kept.map((i) => xs[i]),
+    kept.map((i) => ys[i]),
+  );
+}
 
 // Takes the spectrum of a response answer (workbench_record.h) and Q as
 // typed; returns the chart, or null when there is no spectrum.
@@ -62,12 +60,12 @@ export function describe_vrs_chart(spectrum, q) {
     {
       role: "response",
       name: "Exact G rms",
-      points: log_points(spectrum.fn, spectrum.grms),
+      points: points_of(spectrum.fn, spectrum.grms),
       ...vrs_styles.exact,
     },
   ];
-  const miles = log_points(spectrum.fn, spectrum.miles_grms);
-  if (miles.length) {
+  const miles = points_of(spectrum.fn, spectrum.miles_grms);
+  if (miles.x.length) {
     series.push({ role: "miles", name: "Miles G rms", points: miles, ...vrs_styles.miles });
   }
   return chart_of(series, [], {
@@ -86,13 +84,13 @@ export function describe_sine_chart(answer) {
     {
       role: "level",
       name: "Sine level",
-      points: log_points(level.frequencies, level.levels),
+      points: points_of(level.frequencies, level.levels),
       ...sine_styles.level,
     },
     ...lines.map((line) => ({
       role: "limit",
       name: limit_names[line.limit],
-      points: log_points(line.frequencies, line.levels),
+      points: points_of(line.frequencies, line.levels),
       ...sine_styles[line.limit],
     })),
   ];

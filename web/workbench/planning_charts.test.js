@@ -7,6 +7,9 @@ import test from "node:test";
 import { describe_sine_chart, describe_vrs_chart, planning_figure } from "./planning_charts.js";
 import { profile_chart_svg } from "./profile_chart_svg.js";
 
+// A chart's points { x, y } as [[x, y], ...].
+const pairs = ({ x, y }) => Array.from(x, (v, i) => [v, y[i]]);
+
 // A spectrum as workbench_response answers it; Miles null outside the band.
 const spectrum = (fn, grms, miles) => ({ ok: true, message: "", fn, grms, miles_grms: miles });
 
@@ -88,7 +91,7 @@ test("what the response spectrum's chart shows", () => {
       continue;
     }
     assert.deepEqual(
-      chart.series.map((s) => [s.name, s.points]),
+      chart.series.map((s) => [s.name, pairs(s.points)]),
       series,
       name,
     );
@@ -111,7 +114,7 @@ test("the sine chart rings each crossover where the lines cross, and says which 
       ["limit", "Displacement limit"],
     ],
   );
-  assert.deepEqual(chart.series[0].points, [
+  assert.deepEqual(pairs(chart.series[0].points), [
     [0, -1],
     [1, 1],
     [2, 1],

@@ -3,7 +3,7 @@
 // emphasised with its crossings marked, the tolerance lines dashed, and the
 // ranges where the checked profile leaves them. No drawing here.
 
-import { axis_range } from "../lib/log_axes.js";
+import { log_points, series_ranges, write_logs } from "../lib/log_axes.js";
 
 // A colour and a dash pattern per profile: the patterns alone tell the
 // profiles apart in greyscale or for a colour-blind reader.
@@ -36,13 +36,13 @@ export const exit_styles = {
 };
 
 // Breakpoints as the C++ answers them, { frequencies, levels }, in log
-// coordinates; the same answer gives the same array, so that the drawing can
-// keep what it made of a profile that has not changed.
+// coordinates (log_points); the same answer gives the same points, so that
+// the drawing can keep what it made of a profile that has not changed.
 const logs_of = new WeakMap();
-function log_points(answer) {
+function log_points_of(answer) {
   let points = logs_of.get(answer);
   if (!points) {
-    points = answer.frequencies.map((f, i) => [Math.log10(f), Math.log10(answer.levels[i])]);
+    points = log_points(answer.frequencies, answer.levels);
     logs_of.set(answer, points);
   }
   return points;
@@ -60,13 +60,11 @@ export async function prepare_points(answers, pause) {
   for (const answer of answers) {
     const count = answer?.frequencies?.length ?? 0;
     if (count <= points_a_part || logs_of.has(answer)) continue;
-    const points = new Array(count);
+    const points = { x: new Float64Array(count), y: new Float64Array(count) };
     for (let from = 0; from < count; from += points_a_part) {
       await pause();
       const to = Math.min(from + points_a_part, count);
-      for (let i = from; i < to; i++) {
-        points[i] = [Math.log10(answer.frequencies[i]), Math.log10(answer.levels[i])];
-      }
+      write_logs(points, answer.frequencies, answer.levels, from, to);
     }
     logs_of.set(answer, points);
   }
@@ -78,7 +76,7 @@ export async function prepare_points(answers, pause) {
 //   envelope: null | { side, answer },
 //   tolerance: null | { name, above, below, answer },
 // }; returns the chart: { kind, unit, x_range, y_range, series: [{ role,
-// name, points: [[log f, log a]], colour, dash, width, opacity }], crossings:
+// name, points: { x, y } (log f and log a, log_points), colour, dash, width, opacity }], crossings:
 // [{ x, y, text }], exits: [{ from, to, side, text }], shaded: [{ side,
 // name, fill, opacity }] (the legend's entry of each side that has exits),
 // notes: [text] }, or null when nothing can be drawn.
@@ -92,7 +90,7 @@ export function describe_profile_chart({ kind, profiles, envelope, tolerance }) 
       role: "profile",
       index: p.index,
       name: p.name,
-      points: log_points(p.answer),
+      points: log_points_of(p.answer),
       ...profile_styles[p.index % profile_styles.length],
       width: 2,
     });
@@ -108,7 +106,7 @@ export function describe_profile_chart({ kind, profiles, envelope, tolerance }) 
     series.push({
       role: "envelope",
       name: `Envelope (${envelope.side === "min" ? "minimum" : "maximum"})`,
-      points: log_points(envelope.answer),
+      points: log_points_of(envelope.answer),
       ...envelope_style,
     });
     const { frequencies, levels } = envelope.answer;
@@ -130,7 +128,7 @@ export function describe_profile_chart({ kind, profiles, envelope, tolerance }) 
       series.push({
         role: "tolerance",
         name: `${tolerance.name} ${sign}${db} dB`,
-        points: log_points(tolerance.answer[side]),
+        points: log_points_of(tolerance.answer[side]),
         ...tolerance_styles[side],
       });
     }
@@ -144,23 +142,10 @@ export function describe_profile_chart({ kind, profiles, envelope, tolerance }) 
     }
   }
   if (series.length === 0) return null;
-  // The extremes by a loop: a profile read from a file may have more points
-  // than a call takes arguments.
-  const low = [Infinity, Infinity];
-  const high = [-Infinity, -Infinity];
-  for (const s of series) {
-    for (const [x, y] of s.points) {
-      low[0] = Math.min(low[0], x);
-      high[0] = Math.max(high[0], x);
-      low[1] = Math.min(low[1], y);
-      high[1] = Math.max(high[1], y);
-    }
-  }
   return {
     kind,
     unit,
-    x_range: axis_range([low[0], high[0]]),
-    y_range: axis_range([low[1], high[1]]),
+    ...series_ranges(series),
     series,
     crossings,
     exits,

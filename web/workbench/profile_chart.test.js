@@ -18,6 +18,9 @@ import { profile_limit } from "./workbench_state.js";
 
 // A number: the double, its four-digit text and its exact text.
 const number = (value, text = String(value)) => ({ value, text, exact: String(value) });
+// A chart's points { x, y } as [[x, y], ...].
+const pairs = ({ x, y }) => Array.from(x, (v, i) => [v, y[i]]);
+
 // Breakpoints [[frequency, level], ...] as two arrays of doubles.
 const arrays = (points) => ({
   frequencies: points.map(([f]) => f),
@@ -362,7 +365,7 @@ test("what the chart shows for each set of answers", () => {
     const inside = (v, range, what) =>
       assert.ok(v > range.min && v < range.max, `${name}: ${what} ${v} outside the axis`);
     for (const s of chart.series) {
-      for (const [x, y] of s.points) {
+      for (const [x, y] of pairs(s.points)) {
         inside(x, chart.x_range, "x");
         inside(y, chart.y_range, "y");
       }
@@ -385,7 +388,7 @@ test("the chart is drawn from the answers' values and labelled with their texts"
     tolerance: tolerance("1. Test plan", "3", "3", test_plan, [[80.0001, 120, "above"]]),
   });
   assert.deepEqual(
-    chart.series[0].points,
+    pairs(chart.series[0].points),
     test_plan.map(([f, a]) => [Math.log10(f), Math.log10(a)]),
   );
   assert.deepEqual(chart.crossings, [
@@ -409,7 +412,8 @@ test("a profile of more points than a call takes arguments is drawn", () => {
     envelope: null,
     tolerance: null,
   });
-  assert.equal(chart.series[0].points.length, points.length);
+  assert.equal(chart.series[0].points.x.length, points.length);
+  assert.equal(chart.series[0].points.y.length, points.length);
   assert.ok(chart.x_range.min < 0 && chart.x_range.max > Math.log10(300000));
 });
 
@@ -544,7 +548,7 @@ test("the drawing has one path per series, a ring per crossing and a shaded rang
       const corners = [...p.attrs.d.matchAll(/([ML])([-\d.]+) ([-\d.]+)/g)];
       assert.deepEqual(
         corners.map((c) => c[1]).join(""),
-        `M${"L".repeat(s.points.length - 1)}`,
+        `M${"L".repeat(s.points.x.length - 1)}`,
         `${name}: ${s.name}`,
       );
       for (const c of corners) within(Number(c[2]), Number(c[3]), s.name);
@@ -725,5 +729,9 @@ test("a series of more points than the plot shows is drawn through each quarter 
     ["a spike up and down in one quarter, in their order", spiked, "M0 1L0.05 5L0.1 -3L0.2 1"],
     ["a flat run in two quarters: their ends", flat_two, "M0 2L0.19 2L0.25 2L0.44 2"],
   ];
-  for (const [name, points, path] of table) assert.equal(path_text(points, frame), path, name);
+  for (const [name, points, path] of table) {
+    const x = Float64Array.from(points, ([v]) => v);
+    const y = Float64Array.from(points, ([, v]) => v);
+    assert.equal(path_text({ x, y }, frame), path, name);
+  }
 });
