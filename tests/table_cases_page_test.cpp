@@ -43,7 +43,8 @@ std::size_t row_of(const json& split, std::size_t line) {
                               : static_cast<std::size_t>(std::distance(lines.begin(), found)) + 1;
 }
 
-void expect_outcome(const json& answer, const table_case& expected, const json& split,
+// The verdict {ok, error, warnings} of `answer` is the expected one.
+void expect_verdict(const json& answer, const table_case& expected, const json& split,
                     bool by_row) {
   auto line = [&](std::size_t file_line) { return by_row ? row_of(split, file_line) : file_line; };
   if (!expected.ok) {
@@ -53,14 +54,22 @@ void expect_outcome(const json& answer, const table_case& expected, const json& 
     return;
   }
   ASSERT_TRUE(answer["ok"].get<bool>()) << answer;
-  EXPECT_EQ(answer["frequencies"].size(), expected.breakpoints);
-  EXPECT_EQ(answer["totals"]["grms"],
-            expected.grms.empty() ? json(nullptr) : json(expected.grms + " G"));
   std::vector<std::size_t> warnings;
   for (std::size_t warning : expected.warning_lines) {
     warnings.push_back(line(warning));
   }
   EXPECT_EQ(lines_of(answer["warnings"]), warnings);
+}
+
+// The verdict, and of a reading its breakpoints and G rms, are the expected ones.
+void expect_outcome(const json& answer, const table_case& expected, const json& split,
+                    bool by_row) {
+  expect_verdict(answer, expected, split, by_row);
+  if (expected.ok && answer["ok"].get<bool>()) {
+    EXPECT_EQ(answer["frequencies"].size(), expected.breakpoints);
+    EXPECT_EQ(answer["totals"]["grms"],
+              expected.grms.empty() ? json(nullptr) : json(expected.grms + " G"));
+  }
 }
 
 TEST(table_cases_page, every_file_gives_its_expected_outcome) {
@@ -74,8 +83,8 @@ TEST(table_cases_page, every_file_gives_its_expected_outcome) {
     if (!expected.stated.empty()) {
       levels = expected.stated == "srs" ? profile_kind::srs : profile_kind::psd;
     }
-    json split = json::parse(
-        split_workbench_table(file_bytes(std::string(tables) + expected.file), levels, {}));
+    json split =
+        json::parse(split_workbench_table(file_bytes(std::string(tables) + expected.file), levels));
     if (!split["ok"].get<bool>()) {
       // Refused at the split: no rows, and nothing else to read.
       EXPECT_EQ(split["file"], nullptr);
@@ -86,7 +95,8 @@ TEST(table_cases_page, every_file_gives_its_expected_outcome) {
     if (expected.ok) {
       EXPECT_EQ(split["kind"], expected.kind);
     }
-    expect_outcome(split["file"], expected, split, false);
+    // Of the file, the verdict alone.
+    expect_verdict(split["file"], expected, split, false);
 
     // The cells as the page keeps them, read again with each message on its row.
     std::vector<tolvamere::table_cells> rows;

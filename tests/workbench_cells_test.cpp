@@ -22,7 +22,7 @@ using nlohmann::json;
 using tolvamere::profile_kind;
 
 json split(std::string_view text, std::optional<profile_kind> levels = std::nullopt) {
-  return json::parse(split_workbench_table(text, levels, {}));
+  return json::parse(split_workbench_table(text, levels));
 }
 
 // Rows of three cells as typed, numbered from 1 as the page numbers them.

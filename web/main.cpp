@@ -129,13 +129,13 @@ extern "C" {
 
 // A block pasted or a file's bytes, split into cells for a profile whose
 // Levels are `levels` (-1 for a new profile: the header's kind, 0 PSD, 1 SRS).
-EMSCRIPTEN_KEEPALIVE void workbench_split(int text_size, int levels, int imperial, double sigma) {
+EMSCRIPTEN_KEEPALIVE void workbench_split(int text_size, int levels) {
   std::string text = workbench_text(text_size);
   std::optional<tolvamere::profile_kind> kind;
   if (levels >= 0) {
     kind = levels_of(levels);
   }
-  give_workbench_answer(split_workbench_table(text, kind, units_of(imperial, sigma)).c_str());
+  give_workbench_answer(split_workbench_table(text, kind).c_str());
 }
 
 // The `row_count` rows of cells of `slot`, the cells' texts one after another.

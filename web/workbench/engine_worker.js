@@ -58,11 +58,11 @@ function keep(engine, count) {
   return engine.keep(count);
 }
 
-async function open(engine, id, { file, levels, units }) {
+async function open(engine, id, { file, levels }) {
   const say = (progress) => globalThis.postMessage({ id, progress });
   const bytes = await bytes_of(file, say);
   say({ read: bytes.length, size: file.size, splitting: true });
-  const split = engine.split(bytes, levels, units);
+  const split = engine.split(bytes, levels);
   const rows = split.rows ?? [];
   opened = rows;
   for (let r = 0; r < rows.length; r += part) {

@@ -42,8 +42,7 @@ std::string with_member(std::string object, std::string_view name, std::string_v
 
 }  // namespace
 
-std::string split_workbench_table(std::string_view text, std::optional<profile_kind> levels,
-                                  workbench_units units) {
+std::string split_workbench_table(std::string_view text, std::optional<profile_kind> levels) {
   tolvamere::table_split split = tolvamere::split_profile_table(text, options_of(levels));
   json answer = {{"ok", split.ok},
                  {"error", nullptr},
@@ -70,9 +69,10 @@ std::string split_workbench_table(std::string_view text, std::optional<profile_k
   answer["lines"] = json::numbers(std::move(lines));
   // The verdict on the bytes as they are, before any cell passes through the
   // page's text: a byte that is not UTF-8 is named as the tool names it.
-  workbench scratch;
-  std::string file = keep_workbench_reading(
-      scratch, 0, tolvamere::read_profile_cells(split.rows, options_of(split.kind)), units);
+  // The verdict alone: the rows' answers come from their reading into a
+  // slot, and a million rows' answer is costly to write.
+  std::string file =
+      workbench_verdict(tolvamere::read_profile_cells(split.rows, options_of(split.kind)));
   // Whatever a cell held, the answer is written: a byte that is not UTF-8
   // is written as U+FFFD.
   return with_member(with_member(answer.dump(), "rows", rows), "file", file);

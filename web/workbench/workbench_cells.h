@@ -20,12 +20,12 @@ inline constexpr const char* levels_control = "Levels";
 // Levels of the profile it goes into, or nothing for a new profile, which
 // takes the header's kind; returns {ok, error: {line, text} | null,
 // header_kind: "psd" | "srs" | null, kind: the kind read ("psd" | "srs"),
-// rows: [[frequency, level, slope]] (texts), lines: [the line of each row], file: null | the answer
-// of read_workbench_cells for those rows on their lines}: `file` is the verdict on the text as
-// tolvamere-profile gives it, read from the bytes themselves. Never fails.
+// rows: [[frequency, level, slope]] (texts), lines: [the line of each row], file: null | the
+// verdict {ok, error, warnings} of read_workbench_cells for those rows on their lines}: `file` is
+// the verdict on the text as tolvamere-profile gives it, read from the bytes themselves. Never
+// fails.
 std::string split_workbench_table(std::string_view text,
-                                  std::optional<tolvamere::profile_kind> levels,
-                                  workbench_units units);
+                                  std::optional<tolvamere::profile_kind> levels);
 
 // Reads `rows` (each its cells as typed and the line a message names: the
 // row's number for typed cells, the file's line for a file) as the profile of

@@ -39,7 +39,7 @@ export function cells_of(rows) {
   return { text: text.subarray(0, at), sizes };
 }
 
-// start_engine() -> a promise of { split(text, levels, units), read(slot,
+// start_engine() -> a promise of { split(text, levels), read(slot,
 // kind, rows, units), keep(count), envelope(slots, side, units, texts),
 // tolerance(reference, checked, above, below), scale(slot, to_grms, value),
 // sample(slot, step), file(kind, name, rows), plan(what, slot, fields,
@@ -70,12 +70,10 @@ export function start_engine() {
         return JSON.parse(link.answer);
       };
       return {
-        split(text, levels, { imperial, sigma }) {
+        split(text, levels) {
           link.text = typeof text === "string" ? encoder.encode(text) : text;
           const stated = levels === "srs" ? 1 : levels === "psd" ? 0 : -1;
-          return answer(() =>
-            program._workbench_split(link.text.length, stated, imperial ? 1 : 0, sigma),
-          );
+          return answer(() => program._workbench_split(link.text.length, stated));
         },
         read(slot, kind, rows, { imperial, sigma }) {
           const cells = cells_of(rows);

@@ -78,6 +78,18 @@ json message_json(const tolvamere::table_message& message) {
   return {{"line", message.line}, {"text", message.text}};
 }
 
+// {ok, error: {line, text} | null, warnings: [{line, text}]}.
+json verdict_json(const tolvamere::table_reading& reading) {
+  json answer = {{"ok", reading.ok},
+                 {"error", reading.ok ? json(nullptr) : message_json(reading.error)}};
+  json warnings = json::array();
+  for (const tolvamere::table_message& warning : reading.warnings) {
+    warnings.push_back(message_json(warning));
+  }
+  answer["warnings"] = std::move(warnings);
+  return answer;
+}
+
 // The totals in the chosen units and, when `with_segments`, each segment's n
 // and dB/octave.
 void add_summary(json& answer, const profile& resolved, workbench_units units, bool with_segments) {
@@ -147,14 +159,8 @@ std::string keep_workbench_reading(workbench& bench, std::size_t slot,
   }
   tolvamere::table_reading& reading = bench.readings[slot];
   reading = std::move(kept);
-  json answer = {{"ok", reading.ok}, {"error", nullptr}};
-  json warnings = json::array();
-  for (const tolvamere::table_message& warning : reading.warnings) {
-    warnings.push_back(message_json(warning));
-  }
-  answer["warnings"] = warnings;
+  json answer = verdict_json(reading);
   if (!reading.ok) {
-    answer["error"] = message_json(reading.error);
     return answer.dump();
   }
   std::vector<double> lines;
@@ -177,6 +183,10 @@ std::string keep_workbench_reading(workbench& bench, std::size_t slot,
   answer["worked"] = std::move(worked);
   add_summary(answer, reading.resolved, units, true);
   return answer.dump();
+}
+
+std::string workbench_verdict(const tolvamere::table_reading& reading) {
+  return verdict_json(reading).dump();
 }
 
 void keep_workbench_profiles(workbench& bench, std::size_t count) {

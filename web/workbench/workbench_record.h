@@ -48,6 +48,10 @@ std::string read_workbench_profile(workbench& bench, std::size_t slot, std::stri
 std::string keep_workbench_reading(workbench& bench, std::size_t slot,
                                    tolvamere::table_reading reading, workbench_units units);
 
+// The verdict on `reading` alone, as the answer above begins: {ok, error,
+// warnings}.
+std::string workbench_verdict(const tolvamere::table_reading& reading);
+
 // Forgets every slot from `count` on.
 void keep_workbench_profiles(workbench& bench, std::size_t count);
 

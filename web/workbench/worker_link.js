@@ -15,11 +15,11 @@ const marker = "/*@worker@*/";
 // The page's script, as it runs: it holds the worker's code and the glue.
 const own_script = globalThis.document?.currentScript?.text ?? "";
 
-// connect_worker(document) -> { element, open(file, levels, units),
+// connect_worker(document) -> { element, open(file, levels),
 // call(name, ...args), generation(), idle() }. element shows a file's
 // reading while it lasts, for the panel to place. open resolves to the
-// split of the file's bytes as the engine's split gives it (levels and
-// units as there; of its file, the verdict alone: ok and error; no lines),
+// split of the file's bytes as the engine's split gives it (levels as
+// there; of its file, the verdict alone: ok and error; no lines),
 // or to null when the reading was cancelled; it rejects when the file
 // cannot be read. call runs one of the engine's calls (workbench_engine.js:
 // split, read, keep, envelope, tolerance, scale, sample, file, plan) in the
@@ -198,7 +198,7 @@ export function connect_worker(document) {
   }
 
   let opening = 0;
-  function open(file, levels, units) {
+  function open(file, levels) {
     const asked = ++opening;
     opened = null;
     said.textContent = `Reading ${file.name}…`;
@@ -215,7 +215,7 @@ export function connect_worker(document) {
       bar.value = read;
       if (splitting) said.textContent = `Splitting ${file.name} into rows…`;
     };
-    const shown = request("open", [{ file, levels, units }], { message, cancelled: () => null });
+    const shown = request("open", [{ file, levels }], { message, cancelled: () => null });
     return shown.then(
       async (split) => {
         // The Worker resolves a long table next, which takes it a while:
