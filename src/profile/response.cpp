@@ -504,6 +504,7 @@ std::vector<sdof_response> response_spectrum(const profile& psd, const std::vect
   std::vector<prepared_segment> prepared;
   if (fn.size() > 1 && psd.kind == profile_kind::psd) {
     const std::vector<spectrum_point>& points = psd.breakpoints;
+    prepared.reserve(points.size());
     for (std::size_t i = 1; i < points.size(); ++i) {
       prepared.push_back(points[i - 1].frequency < points[i].frequency
                              ? prepare(points[i - 1], points[i])
