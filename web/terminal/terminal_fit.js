@@ -15,6 +15,31 @@ export const font_size_for = (element, columns_needed) =>
     Math.min(15, Math.floor(((element.clientWidth - 16) / columns_needed / 0.6) * 10) / 10),
   );
 
+// The columns and rows the element holds, within the bounds fit keeps to.
+const bounded = (element_columns, element_rows, columns_needed) => ({
+  cols: Math.max(columns_needed, Math.min(100, element_columns)),
+  rows: Math.max(16, Math.min(48, element_rows)),
+});
+
+// About the size fit_to_element gives the terminal at `font_size` and
+// `line_height`, from the element's content box alone, less a scrollbar (a
+// cell of DejaVu Sans Mono is 0.602 of the font size across and, at the
+// full font size, 1.17 of it high times the line height; smaller sizes round
+// to other heights): the terminal made this size shows its first lines at
+// once, and the fit, once they are on screen, changes it by a column or a
+// few rows at most.
+export function estimated_size(element, columns_needed, font_size, line_height) {
+  const style = element.ownerDocument.defaultView.getComputedStyle(element);
+  const padding = (a, b) => parseFloat(style[a]) + parseFloat(style[b]);
+  const width = element.clientWidth - padding("paddingLeft", "paddingRight") - 15;
+  const height = element.clientHeight - padding("paddingTop", "paddingBottom");
+  return bounded(
+    Math.floor(width / (0.602 * font_size)),
+    Math.floor(height / Math.floor(1.17 * font_size * line_height)),
+    columns_needed,
+  );
+}
+
 // fit_to_element(element, { columns_needed }) -> an addon for
 // terminal.loadAddon: { activate(terminal), dispose() }. The terminal must
 // be opened in `element` before the addon is loaded.
@@ -29,10 +54,8 @@ export function fit_to_element(element, { columns_needed }) {
   function fit() {
     const size = fit_addon.proposeDimensions();
     if (size && Number.isFinite(size.cols) && Number.isFinite(size.rows)) {
-      terminal.resize(
-        Math.max(columns_needed, Math.min(100, size.cols)),
-        Math.max(16, Math.min(48, size.rows)),
-      );
+      const { cols, rows } = bounded(size.cols, size.rows, columns_needed);
+      if (cols !== terminal.cols || rows !== terminal.rows) terminal.resize(cols, rows);
     }
   }
 

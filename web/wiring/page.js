@@ -13,7 +13,7 @@ import { line_discipline } from "../terminal/line_discipline.js";
 import { connect_program } from "../terminal/program_link.js";
 import { mount_results } from "../results/results_panel.js";
 import { describe_results } from "../results/results_table.js";
-import { fit_to_element, font_size_for } from "../terminal/terminal_fit.js";
+import { estimated_size, fit_to_element, font_size_for } from "../terminal/terminal_fit.js";
 import { text_input } from "../terminal/text_input.js";
 import { mount_workbench } from "../workbench/workbench_panel.js";
 
@@ -23,13 +23,17 @@ const causes_element = document.getElementById("input-causes");
 
 // The widest line of the dialogue fits in 48 columns.
 const columns_needed = 48;
+const font_size = font_size_for(screen_element, columns_needed);
+const line_height = 1.15;
 const term = new Terminal({
   convertEol: true,
   cursorBlink: false,
   fontFamily: '"DejaVu Sans Mono", "Liberation Mono", Menlo, Consolas, monospace',
-  fontSize: font_size_for(screen_element, columns_needed),
-  lineHeight: 1.15,
-  rows: 26,
+  fontSize: font_size,
+  lineHeight: line_height,
+  // Fitted exactly once the first prompt is on screen (see output): sizing
+  // the terminal again as it opens would draw it twice first.
+  ...estimated_size(screen_element, columns_needed, font_size, line_height),
   scrollback: 1000,
   // The program's output reaches a screen reader.
   screenReaderMode: true,
@@ -42,7 +46,6 @@ const term = new Terminal({
   },
 });
 term.open(screen_element);
-term.loadAddon(fit_to_element(screen_element, { columns_needed }));
 
 // Every byte the program wrote, one character a byte, for the tests.
 let transcript = "";
@@ -61,8 +64,11 @@ const results = mount_results(document.getElementById("results"), {
     return workbench?.add_profile("Two-line profile", srs ? "srs" : "psd", rows) ?? false;
   },
 });
-function start_workbench() {
+// Once the first prompt is on screen: the terminal fitted to its element,
+// and the workbench.
+function after_first_prompt() {
   if (workbench !== null) return;
+  term.loadAddon(fit_to_element(screen_element, { columns_needed }));
   workbench = mount_workbench(document.getElementById("workbench"));
   globalThis.tolvamere_test.workbench = workbench;
 }
@@ -101,8 +107,7 @@ const program = connect_program({
     for (let i = 0; i < bytes.length; i += 8192) {
       transcript += String.fromCharCode(...bytes.subarray(i, i + 8192));
     }
-    // The workbench starts after the frame that shows the first prompt.
-    term.write(bytes, () => requestAnimationFrame(() => setTimeout(start_workbench, 0)));
+    term.write(bytes, () => requestAnimationFrame(() => setTimeout(after_first_prompt, 0)));
   },
   record(record) {
     last_record = record;
