@@ -1,7 +1,8 @@
 // The profile workbench in headless Chromium, driven as a user drives it:
 // typing a slope-written specification cell by cell, pasting a spreadsheet
-// block, opening and dropping files, enveloping two profiles and checking one
-// against tolerance lines (compared with tolvamere-profile on the same files),
+// block, opening and dropping files, enveloping two profiles (the envelope
+// saved and added as a profile) and checking one against tolerance lines
+// (compared with tolvamere-profile on the same files), a full workbench,
 // reloading, a damaged link, "Open as a profile" after a two-line run, the
 // keyboard alone, axe-core, and the time from a cell's edit to the next frame.
 // browser_test.cjs runs these groups with its page helpers.
@@ -744,6 +745,73 @@ module.exports = function workbench_groups({
         fs.readFileSync(await titled.path(), "utf8"),
         /font-weight="600">Random vibration, qualification &amp; measured</,
       );
+      // The envelope as a profile file: the tool's envelope of the same two
+      // files, breakpoint by breakpoint; added as a profile, it comes fifth,
+      // named as the chart names it, its rows the file's.
+      const [saved_envelope] = await Promise.all([
+        page.waitForEvent("download"),
+        page.click("text=Save envelope CSV"),
+      ]);
+      assert.equal(saved_envelope.suggestedFilename(), "envelope.csv");
+      const [heading, ...lines] = fs
+        .readFileSync(await saved_envelope.path(), "utf8")
+        .trimEnd()
+        .split("\n");
+      assert.equal(heading, "Frequency (Hz),PSD (G^2/Hz)");
+      const cells = lines.map((line) => line.split(","));
+      envelope_against_tool(
+        { frequencies: cells.map((c) => Number(c[0])), levels: cells.map((c) => Number(c[1])) },
+        [navmat_file, scaled_file],
+        "min",
+      );
+      await page.click("text=Add envelope as a profile");
+      await page.waitForFunction(() => tolvamere_test.workbench.state().profiles.length === 5);
+      await settle(page);
+      assert.deepEqual(await page.evaluate(() => tolvamere_test.workbench.state().profiles[4]), {
+        name: "Envelope (minimum)",
+        kind: "psd",
+        rows: cells.map((c) => [...c, ""]),
+      });
+      assert.equal(await page.inputValue("#wb-name"), "Envelope (minimum)");
+      assert.deepEqual(session.errors, []);
+      await session.close();
+    },
+
+    // A full workbench: New profile, and a file opened on a table with rows,
+    // are refused with why, and change nothing; Remove profile makes room
+    // for the next, which clears the message.
+    async wb_full(browser) {
+      const session = await open_workbench(browser);
+      const { page } = session;
+      const count = () => page.evaluate(() => tolvamere_test.workbench.state().profiles.length);
+      // One empty profile to start with, and eleven more.
+      const added = await page.evaluate(() =>
+        Array.from({ length: 11 }, (_, i) =>
+          tolvamere_test.workbench.add_profile(`Level ${i + 2}`, "psd", [
+            ["20", "0.01", ""],
+            ["2000", "0.01", ""],
+          ]),
+        ),
+      );
+      assert.deepEqual(added, Array(11).fill(true));
+      assert.equal(await page.textContent("#wb-tools-message"), "");
+      await page.click("text=New profile");
+      assert.equal(
+        await page.textContent("#wb-tools-message"),
+        "The workbench holds at most 12 profiles; remove one first.",
+      );
+      assert.equal(await page.evaluate(() => tolvamere_test.workbench.add_profile("More")), false);
+      await open_file(page, navmat_file);
+      await settle(page);
+      assert.equal(await count(), 12);
+      assert.equal(await page.inputValue("#wb-name"), "Level 12");
+      assert.equal(await page.textContent("#wb-table-message"), "");
+      await page.click("text=Remove profile");
+      await page.click("text=New profile");
+      await settle(page);
+      assert.equal(await count(), 12);
+      assert.equal(await page.inputValue("#wb-name"), "Profile 12");
+      assert.equal(await page.textContent("#wb-tools-message"), "");
       assert.deepEqual(session.errors, []);
       await session.close();
     },

@@ -29,6 +29,8 @@ export const tolerance_styles = {
   upper: { colour: "#444c56", dash: "7 3", width: 1.5 },
   lower: { colour: "#444c56", dash: "2 2", width: 1.5 },
 };
+// The envelope's series as the chart names it, of side "max" or "min".
+export const envelope_name = (side) => `Envelope (${side === "min" ? "minimum" : "maximum"})`;
 // The ranges where a checked profile leaves the lines, shaded.
 export const exit_styles = {
   above: { fill: "#c62828", opacity: 0.14, name: "Above the tolerance lines" },
@@ -105,7 +107,7 @@ export function describe_profile_chart({ kind, profiles, envelope, tolerance }) 
   if (envelope?.answer?.ok) {
     series.push({
       role: "envelope",
-      name: `Envelope (${envelope.side === "min" ? "minimum" : "maximum"})`,
+      name: envelope_name(envelope.side),
       points: log_points_of(envelope.answer),
       ...envelope_style,
     });

@@ -1,9 +1,13 @@
 // The results of every profile and of the envelope: G rms, velocity and
 // displacement rms and the peak-to-peak, as the C++ wrote them, each row
-// with its series' swatch; why there is no peak-to-peak beside the σ field;
-// the chosen profile's G rms said to a screen reader once the typing pauses.
+// with its series' swatch; the units and the σ multiple they are given in,
+// and why there is no peak-to-peak beside the σ field; the chosen profile's
+// G rms said to a screen reader once the typing pauses.
 
+import { field_row, scroller } from "../lib/elements.js";
+import { envelope_style, profile_styles } from "./profile_chart.js";
 import { legend_swatch_svg } from "./profile_chart_svg.js";
+import { is_empty } from "./table_editing.js";
 
 // The series' line as drawn, beside its name: the table and the chart's
 // legend match.
@@ -21,10 +25,35 @@ function total_texts(answer, empty) {
   return [empty ? "no rows yet" : answer?.ok === false ? "see its messages" : "—", "", "", ""];
 }
 
-// mount_results(h, sigma_input) -> { table, sigma_note, announcer,
-// render(rows, chosen) }: rows = [{ name, answer, role, style, empty }],
-// chosen: the row of the chosen profile.
-export function mount_results(h, sigma_input) {
+// mount_results(h, host) -> { elements, fill(), render() }. host: {
+// state(), answers() (the last taken: { profiles, envelope }), label(slot)
+// (a profile's name as the page shows it), recompute() (after the units or
+// the multiple change) }. elements: the fields' row, the table and the
+// announcer, for the page to place; fill() puts the state's units and
+// multiple in their fields; render() shows the last answers.
+export function mount_results(h, host) {
+  const units_select = h(
+    "select",
+    {
+      id: "wb-units",
+      onchange: () => {
+        host.state().units = units_select.value;
+        host.recompute();
+      },
+    },
+    h("option", { value: "metric" }, "Metric (mm/s, mm)"),
+    h("option", { value: "imperial" }, "Imperial (in/s, in)"),
+  );
+  const sigma_input = h("input", {
+    id: "wb-sigma",
+    type: "text",
+    inputmode: "decimal",
+    size: "4",
+    oninput: () => {
+      host.state().sigma = sigma_input.value;
+      host.recompute();
+    },
+  });
   const sigma_note = h("span", { id: "wb-sigma-note", class: "wb-alert", role: "status" });
   sigma_input.setAttribute("aria-describedby", "wb-sigma-note");
   const body = h("tbody", {});
@@ -57,7 +86,9 @@ export function mount_results(h, sigma_input) {
   let last_announced = "";
   let announce_timer = null;
 
-  function render(rows, chosen) {
+  // rows = [{ name, answer, role, style, empty }], chosen: the row of the
+  // chosen profile.
+  function show(rows, chosen) {
     body.replaceChildren(
       ...rows.map(({ name, answer, role, style, empty }) =>
         h(
@@ -86,5 +117,30 @@ export function mount_results(h, sigma_input) {
     }, 700);
   }
 
-  return { table, sigma_note, announcer, render };
+  const elements = [
+    field_row(h, ["Units", units_select], ["Peak-to-peak σ multiple", sigma_input], sigma_note),
+    scroller(table, "Results of each profile"),
+    announcer,
+  ];
+  return {
+    elements,
+    fill() {
+      units_select.value = host.state().units;
+      sigma_input.value = host.state().sigma;
+    },
+    render() {
+      const { profiles: answered, envelope } = host.answers();
+      const rows = host.state().profiles.map((p, i) => ({
+        name: host.label(i),
+        answer: answered[i],
+        role: "profile",
+        style: { ...profile_styles[i % profile_styles.length], width: 2 },
+        empty: is_empty(p.rows),
+      }));
+      if (envelope?.ok) {
+        rows.push({ name: "Envelope", answer: envelope, role: "envelope", style: envelope_style });
+      }
+      show(rows, host.state().chosen);
+    },
+  };
 }
