@@ -53,22 +53,34 @@ let last_record = null;
 let mode = "line";
 let pasting = false;
 let exit_status = null;
-const chart = mount_chart(document.getElementById("chart"));
-// The workbench is built once the first prompt is on screen (see output):
-// it never delays the terminal.
+// The chart and the results are built once the first prompt is on screen
+// (see output), or with the first record if it comes sooner, and the
+// workbench after them: none of them delays the terminal.
+let figures = null;
+function mounted_figures() {
+  figures ??= {
+    chart: mount_chart(document.getElementById("chart")),
+    results: mount_results(document.getElementById("results"), {
+      open_as_profile(record) {
+        const srs = record.kind.srs;
+        const rows = record.profile.breakpoints.map((b) => [
+          b.frequency.exact,
+          b.amplitude.exact,
+          "",
+        ]);
+        return workbench?.add_profile("Two-line profile", srs ? "srs" : "psd", rows) ?? false;
+      },
+    }),
+  };
+  return figures;
+}
 let workbench = null;
-const results = mount_results(document.getElementById("results"), {
-  open_as_profile(record) {
-    const srs = record.kind.srs;
-    const rows = record.profile.breakpoints.map((b) => [b.frequency.exact, b.amplitude.exact, ""]);
-    return workbench?.add_profile("Two-line profile", srs ? "srs" : "psd", rows) ?? false;
-  },
-});
 // Once the first prompt is on screen: the terminal fitted to its element,
-// and the workbench.
+// the chart, the results and the workbench.
 function after_first_prompt() {
   if (workbench !== null) return;
   term.loadAddon(fit_to_element(screen_element, { columns_needed }));
+  mounted_figures();
   workbench = mount_workbench(document.getElementById("workbench"));
   globalThis.tolvamere_test.workbench = workbench;
 }
@@ -112,6 +124,7 @@ const program = connect_program({
   record(record) {
     last_record = record;
     const described = describe_results(record);
+    const { chart, results } = mounted_figures();
     chart.show(record, described);
     results.show(record, described);
     if (record.step === "outcome") {
