@@ -53,6 +53,12 @@ function read(engine, slot, kind, change, units) {
   return engine.read(slot, kind, rows, units);
 }
 
+// stage(slot, change): the slot's rows with `change` made, not read yet: a
+// long change comes in parts, each a message of its own, before its read.
+function stage(slot, change) {
+  slot_rows[slot] = rows_changed(slot_rows[slot] ?? [], change);
+}
+
 function keep(engine, count) {
   slot_rows.length = Math.min(slot_rows.length, count);
   return engine.keep(count);
@@ -101,6 +107,10 @@ export function serve() {
   let wake = () => {};
 
   function answer(id, call, args) {
+    if (call === "stage") {
+      stage(...args);
+      return;
+    }
     if (!calls.includes(call)) throw new Error(`no call ${call}`);
     // A file of a slot's rows is of the rows held here: a long table is not
     // handed over again.

@@ -64,6 +64,10 @@ export function connect_worker(document) {
   let opened = null;
   // The last answer handed on, and a moment later.
   let delivered = Promise.resolve();
+  // While a long read's parts go out, the posts that wait for them; the rows
+  // a part.
+  let outbox = null;
+  const part_rows = 20000;
   const pause = () => new Promise((resolve) => view.setTimeout(resolve, 0));
 
   // Ends every request under way with `end(request)`, and the worker with
@@ -75,6 +79,7 @@ export function connect_worker(document) {
     pending.clear();
     sent = new Map();
     opened = null;
+    outbox = null;
     launch();
     element.hidden = true;
     for (const request of ended) end(request);
@@ -96,6 +101,10 @@ export function connect_worker(document) {
   }
 
   // Posts a request to the worker; `keep` forgets the slots beyond it here.
+  // A read that changes more than part_rows rows hands them over in parts,
+  // one task each (a hundred thousand rows in one message hold the page for
+  // some 60 ms), and the requests after it wait for its parts: the worker
+  // takes everything in the order it was asked.
   function post(id, call, args) {
     if (call === "keep") {
       for (const slot of [...reads.keys()]) {
@@ -105,7 +114,34 @@ export function connect_worker(document) {
         }
       }
     }
-    worker.postMessage({ id, call, args: call === "read" ? read_args(...args) : args });
+    const given = call === "read" ? read_args(...args) : args;
+    const to = worker;
+    const staged = [];
+    if (call === "read" && given[2].added?.length > part_rows) {
+      const [slot, , { at, removed, added }] = given;
+      for (let from = 0; from < added.length; from += part_rows) {
+        const rows = added.slice(from, from + part_rows);
+        staged.push([slot, { at: at + from, removed: from === 0 ? removed : 0, added: rows }]);
+      }
+      given[2] = { at: at + added.length, removed: 0, added: [] };
+    }
+    if (staged.length === 0 && outbox === null) {
+      to.postMessage({ id, call, args: given });
+      return;
+    }
+    const after = outbox ?? Promise.resolve();
+    const sent_out = after.then(async () => {
+      for (const args of staged) {
+        if (worker !== to) return;
+        to.postMessage({ call: "stage", args });
+        await pause();
+      }
+      if (worker === to) to.postMessage({ id, call, args: given });
+    });
+    outbox = sent_out;
+    sent_out.then(() => {
+      if (outbox === sent_out) outbox = null;
+    });
   }
 
   function launch() {
