@@ -191,6 +191,47 @@ module.exports = function scale_groups({ open_page, no_axe_violations }) {
       await session.close();
     },
 
+    // A profile of many rows made on the page goes to the Worker in parts
+    // of 20,000 rows: 50,000 rows arrive whole and in order; a read asked
+    // right after them (one cell, in the last part) waits for them, and so
+    // does one that changes nearly all of them (a row removed in the first
+    // part).
+    async wb_worker_parts(browser) {
+      const session = await open_workbench(browser);
+      const { page } = session;
+      const answers = await page.evaluate(async () => {
+        const bench = tolvamere_test.workbench;
+        const rows = Array.from({ length: 50000 }, (_, r) => [String(10 + r), "0.01", ""]);
+        const worker = bench.worker();
+        const units = { imperial: false, sigma: 3 };
+        const whole = worker.call("read", 0, "psd", rows, units);
+        const edited = rows.map((row) => [...row]);
+        edited[45000][1] = "0.04";
+        const cell = worker.call("read", 0, "psd", edited, units);
+        const removed = edited.map((row) => [...row]);
+        removed.splice(3, 1);
+        const after = worker.call("read", 0, "psd", removed, units);
+        return Promise.all([whole, cell, after]);
+      });
+      const [whole, cell, after] = answers;
+      assert.equal(whole.ok, true, whole.error?.text);
+      assert.equal(whole.frequencies.length, 50000);
+      assert.equal(whole.frequencies[0], 10);
+      assert.equal(whole.frequencies[49999], 50009);
+      assert.equal(cell.ok, true, cell.error?.text);
+      assert.equal(cell.frequencies.length, 50000);
+      assert.equal(cell.levels[45000], 0.04);
+      assert.equal(cell.levels[44999], 0.01);
+      assert.equal(after.ok, true, after.error?.text);
+      assert.equal(after.frequencies.length, 49999);
+      assert.equal(after.frequencies[3], 14);
+      assert.equal(after.frequencies[44999], 45010);
+      assert.equal(after.levels[44999], 0.04);
+      assert.equal(after.levels[45000], 0.01);
+      assert.deepEqual(session.errors, []);
+      await session.close();
+    },
+
     async wb_table_window(browser) {
       const session = await open_workbench(browser);
       const { page } = session;

@@ -37,6 +37,7 @@ export function row_change(sent, rows) {
 
 // The flat cells `sent` with `change` made; in place when it keeps the count.
 export function cells_changed(sent, { at, removed, added }) {
+  if (sent.length === 0) return flat_cells(added);
   if (removed === added.length) {
     added.forEach((row, i) => {
       sent[3 * (at + i)] = row[0];
