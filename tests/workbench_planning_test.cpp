@@ -49,6 +49,30 @@ TEST(WorkbenchResponse, PointBesideMilesAndTheSpectrumPerOctave) {
   EXPECT_EQ(spectrum["fn"][3].get<double>(), 160);
 }
 
+// The planning's Worker keeps the chosen profile as its breakpoints, not its
+// rows: a profile kept so (here with a step) plans as the one read.
+TEST(WorkbenchPlanning, AProfileKeptAsBreakpointsPlansAsTheOneRead) {
+  workbench bench = bench_of("20,0.01\n80,0.04\n80,0.02\n350,0.02,0\n2000,0.003\n");
+  ASSERT_TRUE(bench.readings[0].ok);
+  keep_workbench_profile(bench, 1, bench.readings[0].resolved);
+  for (std::size_t slot : {0U, 1U}) {
+    SCOPED_TRACE(slot);
+    EXPECT_EQ(workbench_response(bench, slot, {"80", "10", "20", "2000", "3"}, {}),
+              workbench_response(bench, 0, {"80", "10", "20", "2000", "3"}, {}));
+    EXPECT_EQ(workbench_shaker(bench, slot, {"50kg", "5000N", "1.5m/s", "25mm", "", "3", "24"}, {}),
+              workbench_shaker(bench, 0, {"50kg", "5000N", "1.5m/s", "25mm", "", "3", "24"}, {}));
+    EXPECT_EQ(workbench_compress(bench, slot, {"8h", "1h", "8"}),
+              workbench_compress(bench, 0, {"8h", "1h", "8"}));
+  }
+  // And the answers are answers, not refusals.
+  json response = json::parse(workbench_response(bench, 1, {"80", "10", "20", "2000", "3"}, {}));
+  EXPECT_TRUE(response["ok"]) << response;
+  EXPECT_TRUE(response["point"]["ok"]) << response;
+  json shaker = json::parse(
+      workbench_shaker(bench, 1, {"50kg", "5000N", "1.5m/s", "25mm", "", "3", "24"}, {}));
+  EXPECT_TRUE(shaker["ok"]) << shaker;
+}
+
 TEST(WorkbenchResponse, UnitsMilesOutsideTheBandAndFieldsThatDoNotRead) {
   workbench bench = bench_of(random_test);
   json imperial = json::parse(workbench_response(bench, 0, {"0.1kHz", "10", "", "", ""}, {true}));

@@ -52,6 +52,11 @@ EM_JS(void, copy_workbench_sizes, (unsigned* buffer), {
   HEAPU32.set(tolvamere_workbench.sizes, buffer >> 2);
 });
 
+// A profile's breakpoints: its frequencies, then its levels.
+EM_JS(void, copy_workbench_numbers, (double* buffer), {
+  HEAPF64.set(tolvamere_workbench.numbers, buffer >> 3);
+});
+
 EM_JS(void, give_workbench_answer, (const char* json), {
   tolvamere_workbench.answer = UTF8ToString(json);
 });
@@ -157,6 +162,19 @@ EMSCRIPTEN_KEEPALIVE void workbench_file(int srs, int name_size, int text_size, 
                                                std::string_view(text).substr(0, name_end),
                                                cells_of(text, name_end, row_count))
                             .c_str());
+}
+
+// The `count` breakpoints of a PSD read elsewhere, as the profile of `slot`.
+EMSCRIPTEN_KEEPALIVE void workbench_take(int slot, int count) {
+  std::size_t size = static_cast<std::size_t>(count);
+  std::vector<double> numbers(2 * size);
+  copy_workbench_numbers(numbers.data());
+  tolvamere::profile psd;
+  psd.breakpoints.reserve(size);
+  for (std::size_t i = 0; i < size; ++i) {
+    psd.breakpoints.push_back({numbers[i], numbers[size + i]});
+  }
+  keep_workbench_profile(bench, static_cast<std::size_t>(slot), std::move(psd));
 }
 
 EMSCRIPTEN_KEEPALIVE void workbench_keep(int count) {

@@ -864,14 +864,15 @@ const groups = {
       page.getByRole("button", { name: "Save as SVG" }).click(),
     ]);
     assert.match(fs.readFileSync(await download.path(), "utf8"), /<svg /);
-    // The workbench's reader runs in a Worker made from a blob of the page's
-    // own script: a request that never leaves the browser.
+    // The workbench's arithmetic and its planning run in two Workers, each
+    // made from a blob of the page's own script: requests that never leave
+    // the browser.
     assert.deepEqual(
       requests.filter((r) => !r.startsWith("blob:")),
       [page_url],
       "requests besides the page",
     );
-    assert.ok(requests.filter((r) => r.startsWith("blob:")).length <= 1, requests.join(" "));
+    assert.ok(requests.filter((r) => r.startsWith("blob:")).length <= 2, requests.join(" "));
 
     const refused = await page.evaluate(
       () =>

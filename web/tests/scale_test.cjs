@@ -232,6 +232,52 @@ module.exports = function scale_groups({ open_page, no_axe_violations }) {
       await session.close();
     },
 
+    // A plan runs in a Worker of its own, which takes the chosen profile's
+    // breakpoints: an edit's read made while a long plan runs (the response
+    // of 20,000 breakpoints at 48 frequencies an octave, about a second
+    // here) is answered before the plan, and the planning's answer is the
+    // arithmetic Worker's own.
+    async wb_planning_apart(browser) {
+      const session = await open_workbench(browser);
+      const { page } = session;
+      const result = await page.evaluate(async () => {
+        const bench = tolvamere_test.workbench;
+        const rows = Array.from({ length: 20000 }, (_, r) => [
+          String(20 + r * 0.099),
+          String(0.01 * (1 + 0.3 * Math.sin(r))),
+          "",
+        ]);
+        bench.add_profile("Measured", "psd", rows);
+        await bench.computed();
+        await bench.planned();
+        const slot = bench.state().chosen;
+        const units = { imperial: false, sigma: 3 };
+        const fields = ["100", "10", "20", "2000", "48"];
+        const finished = [];
+        const plan = bench
+          .planner()
+          .call("plan", "response", slot, fields, units)
+          .then((answer) => {
+            finished.push("plan");
+            return answer;
+          });
+        // Past the planning Worker's quiet wait: the plan is under way.
+        await new Promise((resolve) => setTimeout(resolve, 300));
+        const read = bench
+          .worker()
+          .call("read", slot, "psd", rows, units)
+          .then((answer) => finished.push(answer.ok ? "read" : answer.error.text));
+        const [planned] = await Promise.all([plan, read]);
+        const own = await bench.worker().call("plan", "response", slot, fields, units);
+        return { finished, same: JSON.stringify(planned) === JSON.stringify(own), planned };
+      });
+      assert.deepEqual(result.finished, ["read", "plan"]);
+      assert.equal(result.planned.ok, true, result.planned.message);
+      assert.equal(result.same, true);
+      assert.deepEqual(session.errors, []);
+      await session.close();
+    },
+
     async wb_table_window(browser) {
       const session = await open_workbench(browser);
       const { page } = session;

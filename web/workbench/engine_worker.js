@@ -17,7 +17,18 @@ import { start_engine } from "./workbench_engine.js";
 
 // Rows a part: a part is taken on the main thread in a few milliseconds.
 const part = 20000;
-const calls = ["split", "read", "keep", "envelope", "tolerance", "scale", "sample", "file", "plan"];
+const calls = [
+  "split",
+  "read",
+  "keep",
+  "take",
+  "envelope",
+  "tolerance",
+  "scale",
+  "sample",
+  "file",
+  "plan",
+];
 
 // The file's bytes, read in the chunks the browser gives, saying how many
 // have arrived at most every 100 ms.

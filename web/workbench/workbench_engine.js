@@ -40,7 +40,9 @@ export function cells_of(rows) {
 }
 
 // start_engine() -> a promise of { split(text, levels), read(slot,
-// kind, rows, units), keep(count), envelope(slots, side, units, texts),
+// kind, rows, units), keep(count), take(slot, frequencies, levels) (a PSD's
+// breakpoints, read elsewhere, as the profile of slot), envelope(slots,
+// side, units, texts),
 // tolerance(reference, checked, above, below), scale(slot, to_grms, value),
 // sample(slot, step), file(kind, name, rows), plan(what, slot, fields,
 // units) }, each returning the parsed answer (file: a profile's rows as
@@ -50,7 +52,12 @@ export function cells_of(rows) {
 // Levels of the profile it goes into (null for a new profile); read takes a
 // profile's rows of three cells, each message naming a row by its number.
 export function start_engine() {
-  const link = { text: new Uint8Array(0), sizes: new Uint32Array(0), answer: "" };
+  const link = {
+    text: new Uint8Array(0),
+    sizes: new Uint32Array(0),
+    numbers: new Float64Array(0),
+    answer: "",
+  };
   globalThis.tolvamere_workbench = link;
   return globalThis.tolvamere_program_module
     .then((module) =>
@@ -91,6 +98,13 @@ export function start_engine() {
           );
         },
         keep: (count) => program._workbench_keep(count),
+        take(slot, frequencies, levels) {
+          link.numbers = new Float64Array(2 * frequencies.length);
+          link.numbers.set(frequencies);
+          link.numbers.set(levels, frequencies.length);
+          program._workbench_take(slot, frequencies.length);
+          return { ok: true };
+        },
         envelope(slots, side, { imperial, sigma }, texts = false) {
           const mask = slots.reduce((bits, slot) => bits | (1 << slot), 0);
           return answer(() =>

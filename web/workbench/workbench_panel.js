@@ -160,11 +160,40 @@ export function mount_workbench(container) {
     ),
   );
 
+  // Test planning has a Worker of its own: the response of a long profile
+  // takes an engine most of a second, which an edit's reads would wait
+  // for. It is given the chosen profile's breakpoints as the edit's answer
+  // has them (two arrays of doubles: a million rows' cells would hold the
+  // page to hand over), once an answer and a Worker. A profile with an
+  // error, or an SRS, is the arithmetic Worker's to refuse, in its words.
+  const planner = connect_worker(document);
+  let planner_took = null;
+  async function plan(what, fields) {
+    await pause();
+    const slot = state.chosen;
+    const answer = answers[slot];
+    if (what !== "sine") {
+      if (!answer?.ok || current().kind !== "psd") {
+        return worker.call("plan", what, slot, fields, units());
+      }
+      const took = [answer, planner.generation(), slot];
+      if (!planner_took?.every((part, i) => part === took[i])) {
+        planner_took = took;
+        planner
+          .call(
+            "take",
+            slot,
+            Float64Array.from(answer.frequencies),
+            Float64Array.from(answer.levels),
+          )
+          .catch(() => {});
+      }
+    }
+    return planner.call("plan", what, slot, fields, units());
+  }
   const planning = mount_planning(h, {
     engine: () => running,
-    // The Worker has read the chosen profile (every edit reads it there
-    // first, in order).
-    plan: (what, fields) => worker.call("plan", what, state.chosen, fields, units()),
+    plan,
     name: () => current().name,
     fields: (panel) => state.planning[panel],
     changed: () => changed(),
@@ -322,6 +351,7 @@ export function mount_workbench(container) {
     state: get_state,
     kept: () => storage.kept(),
     worker: () => worker,
+    planner: () => planner,
     planned: () => planning.settled(),
     drawn: () => computing.settled(),
     computed: () => worker.idle().then(() => computing.settled()),

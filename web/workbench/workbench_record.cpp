@@ -189,6 +189,16 @@ std::string workbench_verdict(const tolvamere::table_reading& reading) {
   return verdict_json(reading).dump();
 }
 
+void keep_workbench_profile(workbench& bench, std::size_t slot, tolvamere::profile resolved) {
+  if (slot >= bench.readings.size()) {
+    bench.readings.resize(slot + 1);
+  }
+  tolvamere::table_reading& reading = bench.readings[slot];
+  reading = {};
+  reading.ok = true;
+  reading.resolved = std::move(resolved);
+}
+
 void keep_workbench_profiles(workbench& bench, std::size_t count) {
   if (count < bench.readings.size()) {
     bench.readings.resize(count);

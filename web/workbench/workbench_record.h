@@ -52,6 +52,10 @@ std::string keep_workbench_reading(workbench& bench, std::size_t slot,
 // warnings}.
 std::string workbench_verdict(const tolvamere::table_reading& reading);
 
+// Keeps `resolved`, a PSD read elsewhere, as the reading of `slot`: the
+// planning's Worker takes the chosen profile's breakpoints so, not its rows.
+void keep_workbench_profile(workbench& bench, std::size_t slot, tolvamere::profile resolved);
+
 // Forgets every slot from `count` on.
 void keep_workbench_profiles(workbench& bench, std::size_t count);
 
