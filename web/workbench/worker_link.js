@@ -22,7 +22,7 @@ const own_script = globalThis.document?.currentScript?.text ?? "";
 // there; of its file, the verdict alone: ok and error; no lines),
 // or to null when the reading was cancelled; it rejects when the file
 // cannot be read. call runs one of the engine's calls (workbench_engine.js:
-// split, read, keep, envelope, tolerance, scale, sample, file, plan) in the
+// split, read, keep, take, envelope, tolerance, scale, sample, file, plan) in the
 // worker's instance, in order (but a plan, see engine_worker.js; a file's
 // rows may be a slot, for the rows the worker holds of it), and resolves to
 // its answer; a cancel rejects the calls under way. A read
