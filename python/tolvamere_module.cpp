@@ -839,41 +839,25 @@ PYBIND11_MODULE(tolvamere, module) {
           .def_property_readonly(
               "displacement_peak_to_peak",
               [](const python_summary& s) { return s.totals.displacement_peak_to_peak; },
-              docs::displacement_peak_to_peak)
-          .def_property_readonly(
-              "from_hz",
-              [](python_summary& s) {
-                return segment_column(s, &tolvamere::segment_summary::from);
-              },
-              docs::from_hz)
-          .def_property_readonly(
-              "to_hz",
-              [](python_summary& s) { return segment_column(s, &tolvamere::segment_summary::to); },
-              docs::to_hz)
-          .def_property_readonly(
-              "n",
-              [](python_summary& s) {
-                return segment_column(s, &tolvamere::segment_summary::slope);
-              },
-              docs::n)
-          .def_property_readonly(
-              "db_per_octave",
-              [](python_summary& s) {
-                return segment_column(s, &tolvamere::segment_summary::db_per_octave);
-              },
-              docs::db_per_octave)
-          .def_property_readonly(
-              "mean_square",
-              [](python_summary& s) {
-                return segment_column(s, &tolvamere::segment_summary::mean_square);
-              },
-              docs::mean_square)
-          .def_property_readonly(
-              "share",
-              [](python_summary& s) {
-                return segment_column(s, &tolvamere::segment_summary::share);
-              },
-              docs::share);
+              docs::displacement_peak_to_peak);
+  // Each segment's column, one read-only array a field.
+  const struct {
+    const char* name;
+    double tolvamere::segment_summary::*field;
+    const char* doc;
+  } segment_columns[] = {
+      {"from_hz", &tolvamere::segment_summary::from, docs::from_hz},
+      {"to_hz", &tolvamere::segment_summary::to, docs::to_hz},
+      {"n", &tolvamere::segment_summary::slope, docs::n},
+      {"db_per_octave", &tolvamere::segment_summary::db_per_octave, docs::db_per_octave},
+      {"mean_square", &tolvamere::segment_summary::mean_square, docs::mean_square},
+      {"share", &tolvamere::segment_summary::share, docs::share},
+  };
+  for (const auto& column : segment_columns) {
+    bound_summary.def_property_readonly(
+        column.name, [field = column.field](python_summary& s) { return segment_column(s, field); },
+        column.doc);
+  }
 
   auto bound_envelope =
       py::class_<python_envelope>(module, "Envelope", docs::envelope_class)
