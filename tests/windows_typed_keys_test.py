@@ -11,6 +11,7 @@ Usage: windows_typed_keys_test.py ROW EMULATOR... PROGRAM
 import importlib.util
 import os
 import select
+import subprocess
 import sys
 import termios
 import time
@@ -22,7 +23,7 @@ terminal = importlib.util.module_from_spec(_spec)
 _spec.loader.exec_module(terminal)
 
 PATIENCE = 30.0  # seconds for anything Wine does
-START_PATIENCE = 90.0  # for the first prompt: Wine may be making its prefix meanwhile
+START_PATIENCE = 75.0  # for the first prompt: Wine may be making its prefix meanwhile
 ANSWERS = ["1\r", "10 1\r", "100 100\r", "20 25\r", "200 25 and some words\r"]
 PROMPTS = [
     " Select function:  1=SRS  2=PSD \n",
@@ -148,10 +149,20 @@ class run:
                 time.sleep(0.005)
         return left
 
+    def processes(self):
+        """The program's session as ps shows it: what each process is and
+        where it waits."""
+        try:
+            shown = subprocess.run(["ps", "-o", "pid,stat,wchan:24,args", "-s", str(self.pid)],
+                                   capture_output=True, text=True, check=False, timeout=10)
+        except (OSError, subprocess.TimeoutExpired) as error:
+            return f"(not shown: {error})\n"
+        return shown.stdout
+
     def stop(self):
         if self.status is None:
             try:
-                os.kill(self.pid, 9)
+                os.killpg(self.pid, 9)  # the run leads its session and process group
                 os.waitpid(self.pid, 0)
             except OSError:
                 pass
@@ -159,11 +170,27 @@ class run:
         os.close(self.slave)
 
 
+def started(argv):
+    """A run showing its first prompt; returns the run and where the prompt
+    ends. Wine now and then starts a program that shows nothing at all, the
+    console never drawn: such a start is reported with its processes and made
+    once more. A run that showed anything else fails at once."""
+    for attempt in (1, 2):
+        r = run(argv)
+        try:
+            return r, r.until("kind prompt", PROMPTS[0], seconds=START_PATIENCE)
+        except Failure as failure:
+            failure.args = (f"{failure.args[0]}\nits processes:\n{r.processes()}",)
+            r.stop()
+            if r.shown or attempt == 2:
+                raise
+            print(f"start {attempt} showed nothing: {failure}; starting once more", flush=True)
+
+
 def check(row, argv):
     how, key, at_key_prompt = ROWS[row]
-    r = run(argv)
+    r, at = started(argv)
     try:
-        at = r.until("kind prompt", PROMPTS[0], seconds=START_PATIENCE)
         r.reading_keys()
         if not at_key_prompt:
             r.type(key)

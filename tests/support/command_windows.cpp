@@ -4,7 +4,7 @@
 
 #include <windows.h>
 
-#include <cstdlib>
+#include "windows_call.h"
 
 namespace {
 
@@ -77,7 +77,7 @@ command_run run_command(const std::vector<std::string>& argv, const std::string&
   if (!CreatePipe(&child_input, &input_pipe, &inherited, 1 << 20) ||
       !CreatePipe(&out_pipe, &child_out, &inherited, 1 << 16) ||
       !CreatePipe(&err_pipe, &child_err, &inherited, 1 << 16)) {
-    std::abort();
+    windows_call_failed("CreatePipe");
   }
   SetHandleInformation(input_pipe, HANDLE_FLAG_INHERIT, 0);
   SetHandleInformation(out_pipe, HANDLE_FLAG_INHERIT, 0);
@@ -101,7 +101,7 @@ command_run run_command(const std::vector<std::string>& argv, const std::string&
   // DETACHED_PROCESS: no console at all, as for a program run from a pipe.
   if (!CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, TRUE, DETACHED_PROCESS,
                       nullptr, nullptr, &startup, &process)) {
-    std::abort();
+    windows_call_failed("CreateProcessW");
   }
   CloseHandle(process.hThread);
   CloseHandle(child_input);

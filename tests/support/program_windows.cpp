@@ -4,7 +4,7 @@
 
 #include <windows.h>
 
-#include <cstdlib>
+#include "windows_call.h"
 
 namespace {
 
@@ -49,7 +49,7 @@ running_program start_program() {
   HANDLE child_output = nullptr;
   if (!CreatePipe(&child_input, &input, &inherited, 1 << 16) ||
       !CreatePipe(&output, &child_output, &inherited, 1 << 16)) {
-    std::abort();
+    windows_call_failed("CreatePipe");
   }
   SetHandleInformation(input, HANDLE_FLAG_INHERIT, 0);
   SetHandleInformation(output, HANDLE_FLAG_INHERIT, 0);
@@ -65,7 +65,7 @@ running_program start_program() {
   // DETACHED_PROCESS: no console at all, as for a program run from a pipe.
   if (!CreateProcessW(nullptr, command, nullptr, nullptr, TRUE, DETACHED_PROCESS, nullptr, nullptr,
                       &startup, &process)) {
-    std::abort();
+    windows_call_failed("CreateProcessW");
   }
   CloseHandle(process.hThread);
   CloseHandle(child_input);
