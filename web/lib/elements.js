@@ -1,6 +1,6 @@
 // Building the panels' elements: an element from its tag, attributes and
-// children, a button, a row of labelled fields, and a box that scrolls
-// sideways with its cue.
+// children, a button, a choice, a row of labelled fields, and a box that
+// scrolls sideways with its cue.
 
 import { scroll_cue } from "./scroll_cue.js";
 
@@ -23,6 +23,17 @@ export function builder(document) {
 
 // A button that calls `onclick`, with `id` when one is given.
 export const button = (h, text, onclick, id) => h("button", { type: "button", id, onclick }, text);
+
+// A choice of `options`, [[value, text]], that calls `chosen(value)` when
+// another is chosen: choice(h, "wb-units", [["metric", "Metric"], ...], set).
+export const choice = (h, id, options, chosen) => {
+  const onchange = chosen && ((event) => chosen(event.target.value));
+  return h(
+    "select",
+    { id, onchange },
+    ...options.map(([value, text]) => h("option", { value }, text)),
+  );
+};
 
 // A row of `parts`: elements, and fields each after its label, as [text,
 // control] with the control's id: field_row(h, ["Name", input], button).

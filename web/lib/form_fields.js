@@ -2,6 +2,8 @@
 // (and may replace): each field writes its text there as it is typed, and
 // fill() puts the record's texts back in the fields.
 
+import { choice } from "./elements.js";
+
 // fields(h, specs, record, changed) -> { rows: [element], fill() }. specs:
 // [{ key, id, label, size, options: [[value, text]] (a choice) }] in rows of
 // specs ([[spec, ...], ...]); record(): the record now; changed(key): after
@@ -18,11 +20,7 @@ export function fields(h, rows, record, changed) {
           changed(spec.key);
         };
         const control = spec.options
-          ? h(
-              "select",
-              { id: spec.id, onchange: edited },
-              ...spec.options.map(([value, text]) => h("option", { value }, text)),
-            )
+          ? choice(h, spec.id, spec.options, edited)
           : h("input", {
               id: spec.id,
               type: "text",

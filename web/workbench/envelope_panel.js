@@ -4,7 +4,7 @@
 // profile file.
 
 import { download } from "../lib/download.js";
-import { button, field_row, scroller } from "../lib/elements.js";
+import { button, choice, field_row, scroller } from "../lib/elements.js";
 import { envelope_name } from "./profile_chart.js";
 
 const side_word = (side) => (side === "min" ? "minimum" : "maximum");
@@ -20,17 +20,17 @@ const level_unit = (kind) => (kind === "srs" ? "G" : "G²/Hz");
 // last answer.
 export function mount_envelope(h, host) {
   const members = h("div", { class: "wb-members" });
-  const side_select = h(
-    "select",
-    {
-      id: "wb-envelope-side",
-      onchange: () => {
-        host.state().envelope.side = side_select.value;
-        host.recompute();
-      },
+  const side_select = choice(
+    h,
+    "wb-envelope-side",
+    [
+      ["max", "Maximum"],
+      ["min", "Minimum"],
+    ],
+    (side) => {
+      host.state().envelope.side = side;
+      host.recompute();
     },
-    h("option", { value: "max" }, "Maximum"),
-    h("option", { value: "min" }, "Minimum"),
   );
   const output = h("div", { id: "wb-envelope", class: "wb-output" });
   const add = button(h, "Add envelope as a profile", () => envelope_as_profile());

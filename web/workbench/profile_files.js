@@ -5,7 +5,7 @@
 // the Worker, which splits and judges the text as the tool does.
 
 import { download } from "../lib/download.js";
-import { button, field_row } from "../lib/elements.js";
+import { button, choice, field_row } from "../lib/elements.js";
 import { is_empty, table_keys } from "./table_editing.js";
 import { fill_rows } from "./workbench_state.js";
 
@@ -44,12 +44,10 @@ export function mount_files(h, host) {
     table_message.textContent = text;
     table_message.className = refused ? "wb-alert" : "wb-info";
   };
-  const scale_mode = h(
-    "select",
-    { id: "wb-scale-mode" },
-    h("option", { value: "db" }, "by dB"),
-    h("option", { value: "grms" }, "to G rms"),
-  );
+  const scale_mode = choice(h, "wb-scale-mode", [
+    ["db", "by dB"],
+    ["grms", "to G rms"],
+  ]);
   const number_input = (id, value) =>
     h("input", { id, type: "text", inputmode: "decimal", size: "6", value });
   const scale_value = number_input("wb-scale-value");

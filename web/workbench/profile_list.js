@@ -2,7 +2,7 @@
 // and Levels, New profile and Remove profile, and the lists of the
 // profiles' names that other panels choose from.
 
-import { button, field_row } from "../lib/elements.js";
+import { button, choice, field_row } from "../lib/elements.js";
 
 // Puts an option in `select` for each of `names` (a profile's slot as its
 // value), after "None" (-1) when `with_none`, and selects `selected`.
@@ -31,17 +31,17 @@ export function mount_profile_list(h, host) {
       host.renamed();
     },
   });
-  const kind_select = h(
-    "select",
-    {
-      id: "wb-kind",
-      onchange: () => {
-        host.current().kind = kind_select.value;
-        host.recompute();
-      },
+  const kind_select = choice(
+    h,
+    "wb-kind",
+    [
+      ["psd", "PSD (G²/Hz)"],
+      ["srs", "SRS (G)"],
+    ],
+    (kind) => {
+      host.current().kind = kind;
+      host.recompute();
     },
-    h("option", { value: "psd" }, "PSD (G²/Hz)"),
-    h("option", { value: "srs" }, "SRS (G)"),
   );
   const rows = [
     field_row(

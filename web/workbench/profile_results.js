@@ -4,7 +4,7 @@
 // and why there is no peak-to-peak beside the σ field; the chosen profile's
 // G rms said to a screen reader once the typing pauses.
 
-import { field_row, scroller } from "../lib/elements.js";
+import { choice, field_row, scroller } from "../lib/elements.js";
 import { envelope_style, profile_styles } from "./profile_chart.js";
 import { legend_swatch_svg } from "./profile_chart_svg.js";
 import { is_empty } from "./table_editing.js";
@@ -32,17 +32,17 @@ function total_texts(answer, empty) {
 // announcer, for the page to place; fill() puts the state's units and
 // multiple in their fields; render() shows the last answers.
 export function mount_results(h, host) {
-  const units_select = h(
-    "select",
-    {
-      id: "wb-units",
-      onchange: () => {
-        host.state().units = units_select.value;
-        host.recompute();
-      },
+  const units_select = choice(
+    h,
+    "wb-units",
+    [
+      ["metric", "Metric (mm/s, mm)"],
+      ["imperial", "Imperial (in/s, in)"],
+    ],
+    (units) => {
+      host.state().units = units;
+      host.recompute();
     },
-    h("option", { value: "metric" }, "Metric (mm/s, mm)"),
-    h("option", { value: "imperial" }, "Imperial (in/s, in)"),
   );
   const sigma_input = h("input", {
     id: "wb-sigma",
